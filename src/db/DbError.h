@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QByteArray>
+#include <exception>
+
+namespace db {
+
+// The one error type of the database layer. description() is the server's own text
+// ("Invalid object name 'x'." ...), which callers inspect and log as it stands.
+class DbError : public std::exception {
+public:
+    explicit DbError(QString description) : m_description(std::move(description)), m_utf8(m_description.toUtf8()) {}
+    const QString &description() const { return m_description; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_description;
+    QByteArray m_utf8;
+};
+
+} // namespace db

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "db/ConnectionString.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace db {
+
+using Row = QVector<QVariant>;
+
+// Where an updatable result writes back. The trailing `hiddenColumns` columns of every row
+// hold the driver's locator of that row (the rowid on the embedded engine, key columns on
+// SQL Server); callers never see them.
+struct UpdateTarget {
+    QString table;
+    QStringList locatorColumns;
+    int hiddenColumns = 0;
+};
+
+// A fully read result. A statement that returns no rows gives an empty column list.
+struct ResultSet {
+    QStringList columns;     // includes the hidden locator columns at the end
+    QVector<Row> rows;
+    UpdateTarget target;     // filled only for updatable results
+    bool hasRows() const { return !columns.isEmpty(); }
+};
+
+// One live connection of one kind. Every method throws DbError with the server's text.
+class Driver {
+public:
+    virtual ~Driver() = default;
+
+    virtual void open(const ConnectionString &cs) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Runs a batch; returns the rows affected by its last statement (-1 when unknown).
+    virtual qint64 execute(const QString &sql, const QVector<QVariant> &params = {}) = 0;
+
+    // Runs a batch and returns its first result that has columns (ADO's Open on a source).
+    // With forUpdate the result carries an UpdateTarget and the locator columns.
+    virtual ResultSet query(const QString &sql, bool forUpdate, const QVector<QVariant> &params = {}) = 0;
+
+    // Writes the changed fields of one row, identified by its locator (never more than one row).
+    virtual void updateRow(const UpdateTarget &target, const QStringList &columns, const Row &original,
+                           const QVector<int> &changed, const Row &current) = 0;
+    // Inserts a row with the given fields set and returns it as stored (defaults, identity, locator).
+    virtual Row insertRow(const UpdateTarget &target, const QStringList &columns,
+                          const QVector<int> &set, const Row &values) = 0;
+
+    virtual QString defaultDatabase() const = 0;
+    virtual void setDefaultDatabase(const QString &name) = 0;
+
+    virtual void beginTransaction() = 0;
+    virtual void commitTransaction() = 0;
+    virtual void rollbackTransaction() = 0;
+
+    virtual void setCommandTimeout(int seconds) = 0;
+};
+
+// Chooses and creates the driver for a connection string (embedded:<folder> or SQL Server).
+std::unique_ptr<Driver> createDriver(const ConnectionString &cs);
+
+} // namespace db
