@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// What WriteLog needs of the program-wide log window. The window side provides it; without
+// one (the command line) WriteLog prints each entry instead.
+class LogView {
+public:
+    virtual ~LogView() = default;
+    virtual QString text() const = 0;
+    virtual void setText(const QString &text) = 0;
+    virtual void showAndBringToFront() = 0;
+};
+
+// Returns the live log window, creating a fresh empty one when it was closed.
+using LogViewProvider = std::function<LogView *()>;
+void setLogViewProvider(LogViewProvider provider);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Cuts the text before the first occurrence of Delimiter (letter case ignored) off Source
+// and leaves in Source what follows it; with no occurrence it returns all of Source and
+// leaves "". Fine for short texts; a walk over a long text should use TokenWalker, which
+// does not copy the remainder on every call.
+QString NextToken(QString &Source, const QString &Delimiter);
+
+// The same walk as repeated NextToken calls, linear in the length of the text: the text is
+// kept once and only an offset moves.
+class TokenWalker {
+public:
+    TokenWalker(QString text, QString delimiter);
+
+    // True while NextToken would still be called (the remaining Source is not "").
+    bool hasMore() const { return m_pos < m_text.size(); }
+    QStringView next();
+    // What NextToken would have left in Source.
+    QStringView remainder() const { return QStringView(m_text).mid(m_pos); }
+
+private:
+    QString m_text;
+    QString m_delimiter;
+    qsizetype m_pos = 0;
+};
