@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringView>
 
-// Cuts the text before the first occurrence of Delimiter (letter case ignored) off Source
+#include <memory>
+
+// Cuts the text before the first occurrence of Delimiter (both compared in upper case) off Source
 // and leaves in Source what follows it; with no occurrence it returns all of Source and
 // leaves "". Fine for short texts; a walk over a long text should use TokenWalker, which
 // does not copy the remainder on every call.
@@ -22,7 +24,10 @@ public:
     QStringView remainder() const { return QStringView(m_text).mid(m_pos); }
 
 private:
+    struct Finder;
+
     QString m_text;
     QString m_delimiter;
+    std::shared_ptr<const Finder> m_finder;   // the delimiter prepared once for the whole walk
     qsizetype m_pos = 0;
 };

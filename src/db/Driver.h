@@ -19,6 +19,9 @@ struct UpdateTarget {
     QString table;
     QStringList locatorColumns;
     int hiddenColumns = 0;
+    // Per visible column, the base-table column it shows (empty for an expression); when
+    // empty as a whole, the result's column names are the base columns.
+    QStringList baseColumns;
 };
 
 // A fully read result. A statement that returns no rows gives an empty column list.

@@ -25,10 +25,21 @@ Dialogs &dialogs();
 // safe way: No, Cancel or OK).
 void setDialogs(Dialogs *d);
 
-// Records every box and answers from a queue; questions with no answer queued answer No.
+// Prints each box to stderr and answers the safe way, so a command run without a window
+// never blocks: OK for a message, No for a Yes/No question, Cancel when Cancel is offered
+// without No.
+class ConsoleDialogs : public Dialogs {
+public:
+    Answer ask(const QString &text, const QString &title, Buttons buttons) override;
+};
+
+// Records every box and answers questions from a queue (a plain message box takes no
+// answer from it). A question with no answer queued answers No (Cancel for OK/Cancel).
+// Answers still queued when it is destroyed are reported as a warning.
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown { QString title; QString text; Buttons buttons; };
+    ~ScriptedDialogs() override;
     Answer ask(const QString &text, const QString &title, Buttons buttons) override;
     void queue(Answer a) { m_answers.append(a); }
     QStringList texts() const;

@@ -1,22 +1,49 @@
 #pragma once
-// Placeholder until the embedded engine lands.
+
 #include "db/Driver.h"
-#include "db/DbError.h"
+
+#include <memory>
+
 namespace db {
+
+namespace embedded {
+class Engine;
+}
+
+// The embedded engine: SQLite files in a folder standing in for SQL Server databases, with
+// the T-SQL the program sends rewritten for SQLite (see embedded/TSqlRewriter.h).
 class EmbeddedDriver : public Driver {
 public:
-    void open(const ConnectionString &) override { throw DbError(QStringLiteral("embedded engine not built yet")); }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    qint64 execute(const QString &, const QVector<QVariant> &) override { return -1; }
-    ResultSet query(const QString &, bool, const QVector<QVariant> &) override { return {}; }
-    void updateRow(const UpdateTarget &, const QStringList &, const Row &, const QVector<int> &, const Row &) override {}
-    Row insertRow(const UpdateTarget &, const QStringList &, const QVector<int> &, const Row &) override { return {}; }
-    QString defaultDatabase() const override { return {}; }
-    void setDefaultDatabase(const QString &) override {}
-    void beginTransaction() override {}
-    void commitTransaction() override {}
-    void rollbackTransaction() override {}
-    void setCommandTimeout(int) override {}
+    EmbeddedDriver();
+    ~EmbeddedDriver() override;
+
+    void open(const ConnectionString &cs) override;
+    void close() override;
+    bool isOpen() const override;
+
+    qint64 execute(const QString &sql, const QVector<QVariant> &params = {}) override;
+    ResultSet query(const QString &sql, bool forUpdate, const QVector<QVariant> &params = {}) override;
+
+    void updateRow(const UpdateTarget &target, const QStringList &columns, const Row &original,
+                   const QVector<int> &changed, const Row &current) override;
+    Row insertRow(const UpdateTarget &target, const QStringList &columns, const QVector<int> &set,
+                  const Row &values) override;
+
+    QString defaultDatabase() const override;
+    void setDefaultDatabase(const QString &name) override;
+
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+
+    void setCommandTimeout(int seconds) override;
+
+private:
+    embedded::Engine &engine() const;
+    QString baseColumn(const UpdateTarget &target, const QStringList &columns, int index) const;
+
+    std::unique_ptr<embedded::Engine> m_engine;
+    int m_timeout = 30;
 };
-}
+
+} // namespace db

@@ -1,22 +1,63 @@
 #pragma once
-// Placeholder until the ODBC driver lands.
+
 #include "db/Driver.h"
-#include "db/DbError.h"
+
+#include <QHash>
+
 namespace db {
+
+namespace odbc {
+struct TableInfo;
+}
+
+// SQL Server over ODBC: FreeTDS on Linux, Microsoft's driver on Windows. The stored connection
+// string is translated to the ODBC driver's form (see OdbcConnectionString.h); a string that
+// already names an ODBC Driver or DSN is used as it stands, which lets the generic parts run
+// against any ODBC driver.
 class OdbcDriver : public Driver {
 public:
-    void open(const ConnectionString &) override { throw DbError(QStringLiteral("ODBC driver not built yet")); }
-    void close() override {}
-    bool isOpen() const override { return false; }
-    qint64 execute(const QString &, const QVector<QVariant> &) override { return -1; }
-    ResultSet query(const QString &, bool, const QVector<QVariant> &) override { return {}; }
-    void updateRow(const UpdateTarget &, const QStringList &, const Row &, const QVector<int> &, const Row &) override {}
-    Row insertRow(const UpdateTarget &, const QStringList &, const QVector<int> &, const Row &) override { return {}; }
-    QString defaultDatabase() const override { return {}; }
-    void setDefaultDatabase(const QString &) override {}
-    void beginTransaction() override {}
-    void commitTransaction() override {}
-    void rollbackTransaction() override {}
-    void setCommandTimeout(int) override {}
+    OdbcDriver();
+    ~OdbcDriver() override;
+    OdbcDriver(const OdbcDriver &) = delete;
+    OdbcDriver &operator=(const OdbcDriver &) = delete;
+
+    // Seconds to wait for a server to answer a login before giving up.
+    static constexpr int loginTimeoutSeconds = 5;
+
+    void open(const ConnectionString &cs) override;
+    void close() override;
+    bool isOpen() const override;
+
+    qint64 execute(const QString &sql, const QVector<QVariant> &params = {}) override;
+    ResultSet query(const QString &sql, bool forUpdate, const QVector<QVariant> &params = {}) override;
+    void updateRow(const UpdateTarget &target, const QStringList &columns, const Row &original,
+                   const QVector<int> &changed, const Row &current) override;
+    Row insertRow(const UpdateTarget &target, const QStringList &columns, const QVector<int> &set,
+                  const Row &values) override;
+
+    QString defaultDatabase() const override;
+    void setDefaultDatabase(const QString &name) override;
+
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+
+    void setCommandTimeout(int seconds) override;
+
+private:
+    class Statement;
+    QStringList installedDrivers() const;
+    void requireOpen() const;
+    const odbc::TableInfo &tableInfo(const QString &table);
+    void setAutocommit(bool on);
+
+    void *m_env = nullptr;
+    void *m_dbc = nullptr;
+    bool m_sqlServer = false;
+    int m_commandTimeout = 30;
+    // The base tables of the updatable results, by lower-case name as written; read when a
+    // result is opened and used by its writes.
+    QHash<QString, std::shared_ptr<odbc::TableInfo>> m_tables;
 };
-}
+
+} // namespace db

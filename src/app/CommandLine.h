@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+
+// norvix-studio [--app-dir DIR] [COMMAND [ARGS...]]
+struct CommandLine {
+    QString appDir;          // empty: the executable's folder
+    QString command;         // empty: the console
+    QStringList arguments;   // what follows the command, --app-dir removed
+    QString error;           // a usage error, shown instead of running anything
+
+    static CommandLine parse(const QStringList &argv);   // argv without the program name
+};
+
+// Headless commands run a work unit without windows, print what the window would log,
+// and return the exit status.
+using HeadlessCommand = std::function<int(const QStringList &args, QTextStream &out, QTextStream &err)>;
+
+namespace commands {
+void add(const QString &name, const QString &usage, HeadlessCommand run);
+const HeadlessCommand *find(const QString &name);
+QString usage();
+}

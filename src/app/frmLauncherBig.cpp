@@ -1,0 +1,295 @@
+#include "app/frmLauncherBig.h"
+#include "ui_frmLauncherBig.h"
+
+#include "app/WindowRegistry.h"
+#include "app/modWin.h"
+#include "config/SettingsTable.h"
+#include "platform/Dialogs.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/ProgramFolder.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdlib>
+
+namespace {
+
+// The start-up windows the timer opens at most once per run, whatever the settings say later.
+struct StartupDone {
+    bool admin = false;
+    bool billUpdater = false;
+    bool roomCharge = false;
+};
+StartupDone g_startup;
+
+const int kGroupWidth = 230;
+
+// The program's mark, drawn rather than shipped as a picture file.
+QPixmap launcherMark(int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(35, 140, 193));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(2, 2, size - 4, size - 4), size / 6.0, size / 6.0);
+    p.setPen(Qt::white);
+    QFont f;
+    f.setBold(true);
+    f.setPixelSize(size * 5 / 8);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("N"));
+    return pm;
+}
+
+void setBackground(QPushButton *b, const QColor &c)
+{
+    QPalette p = b->palette();
+    p.setColor(QPalette::Button, c);
+    b->setPalette(p);
+    b->setAutoFillBackground(true);
+}
+
+} // namespace
+
+const QColor &frmLauncherBig::installedColour()
+{
+    static const QColor c(35, 140, 193);
+    return c;
+}
+
+const QColor &frmLauncherBig::missingColour()
+{
+    static const QColor c(255, 128, 128);
+    return c;
+}
+
+frmLauncherBig::frmLauncherBig(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmLauncherBig>())
+{
+    m_ui->setupUi(this);
+    m_ui->Image1->setPixmap(launcherMark(64));
+    QFont title = m_ui->lblTitle->font();
+    title.setPointSize(16);
+    title.setBold(true);
+    m_ui->lblTitle->setFont(title);
+
+    const ModuleCatalogue catalogue = ModuleCatalogue::load();
+    buildButtons(catalogue);
+    if (!catalogue.problems.isEmpty()) {
+        // The launcher still opens with what could be read; the site fixes its file.
+        QTimer::singleShot(0, this, [problems = catalogue.problems] {
+            platform::dialogs().message(QStringLiteral("The module catalogue has errors:\n") + problems.join(QLatin1Char('\n')),
+                                        QStringLiteral("Module catalogue"));
+        });
+    }
+
+    // Form_Load
+    RestoreWindowPlacement(this);
+    m_ui->lblVer->setText(QStringLiteral("  ver.") + QStringLiteral(NORVIX_VERSION));
+    styleControls();
+
+    connect(m_ui->txtSearch, &QLineEdit::textChanged, this, &frmLauncherBig::txtSearch_Change);
+    connect(m_ui->cmdModuleSetup, &QPushButton::clicked, this, &frmLauncherBig::cmdModuleSetup_Click);
+    connect(m_ui->cmdAdminTools, &QPushButton::clicked, this, &frmLauncherBig::cmdAdminTools_Click);
+    connect(m_ui->cmdClose, &QPushButton::clicked, this, &frmLauncherBig::cmdClose_Click);
+    connect(m_ui->cmdEnd, &QPushButton::clicked, this, &frmLauncherBig::cmdEnd_Click);
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(100);
+    connect(m_timer1, &QTimer::timeout, this, &frmLauncherBig::Timer1_Timer);
+    m_timer1->start();
+}
+
+frmLauncherBig::~frmLauncherBig() = default;
+
+void frmLauncherBig::buildButtons(const ModuleCatalogue &catalogue)
+{
+    m_grid = new QGridLayout(m_ui->groupsArea);
+    m_grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    QList<QWidget *> outside;
+    for (const ModuleGroup &group : catalogue.groups) {
+        auto *box = m_ui->groupsArea->findChild<QGroupBox *>(group.frame);
+        if (box)
+            m_groupOrder.append(box);
+        for (const ModuleButton &module : group.buttons) {
+            const int index = int(m_buttons.size());
+            auto *b = new QPushButton(module.caption, box ? static_cast<QWidget *>(box) : m_ui->groupsArea);
+            b->setObjectName(QStringLiteral("cmdModule_%1").arg(index));
+            b->setProperty("Tag", module.tag);
+            b->setMinimumWidth(kGroupWidth - 30);
+            connect(b, &QPushButton::clicked, this, [this, index] { cmdModule_Click(index); });
+            if (box)
+                box->layout()->addWidget(b);
+            else
+                outside.append(b);   // takes a grid cell of its own, after the groups
+            m_buttons.append(b);
+        }
+    }
+    m_groupOrder.append(outside);
+    reflowGroups();
+}
+
+void frmLauncherBig::styleControls()
+{
+    for (QGroupBox *fra : findChildren<QGroupBox *>()) {
+        if (!fra->objectName().startsWith(QLatin1String("fra")))
+            continue;
+        QPalette p = fra->palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        fra->setPalette(p);
+        QFont f = fra->font();
+        f.setPointSize(8);
+        f.setBold(true);
+        fra->setFont(f);
+    }
+    const bool haveSegoe = QFontDatabase::families().contains(QStringLiteral("Segoe UI"));
+    for (QPushButton *b : std::as_const(m_buttons)) {
+        setBackground(b, Qt::white);
+        QFont f = haveSegoe ? QFont(QStringLiteral("Segoe UI")) : b->font();
+        f.setBold(false);
+        f.setPointSize(8);
+        b->setFont(f);
+    }
+}
+
+void frmLauncherBig::reflowGroups()
+{
+    const int available = m_ui->groupsScroll->viewport()->width();
+    const int columns = std::max(1, available / (kGroupWidth + m_grid->horizontalSpacing() + 4));
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    for (QWidget *w : std::as_const(m_groupOrder))
+        m_grid->removeWidget(w);
+    // Fill column by column of equal height: tall groups (Nurse Clinical) take a column's
+    // space while short ones stack, which keeps the window tidy at every width.
+    for (int i = 0; i < m_groupOrder.size(); ++i)
+        m_grid->addWidget(m_groupOrder.at(i), i / columns, i % columns, Qt::AlignTop);
+}
+
+void frmLauncherBig::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    reflowGroups();
+}
+
+void frmLauncherBig::closeEvent(QCloseEvent *event)
+{
+    SaveWindowPlacement(this);
+    QWidget::closeEvent(event);
+}
+
+QString frmLauncherBig::commandOf(int index) const
+{
+    return ModuleCommand(m_buttons.at(index)->text(), m_buttons.at(index)->property("Tag").toString());
+}
+
+void frmLauncherBig::cmdModule_Click(int index)
+{
+    QPushButton *b = m_buttons.at(index);
+    b->setEnabled(false);
+    QCoreApplication::processEvents();
+    RunModule(commandOf(index));
+    QCoreApplication::processEvents();
+    b->setEnabled(true);
+}
+
+void frmLauncherBig::RunModule(const QString &command)
+{
+    QString program;
+    QStringList arguments;
+    if (!command.contains(QLatin1Char('"'))) {
+        program = ModuleProgramPath(platform::programFolder(), command);
+    } else {
+        // A Tag holding quotes is a complete command line: run it as it stands.
+        arguments = QProcess::splitCommand(command.mid(4));
+        if (!arguments.isEmpty())
+            program = arguments.takeFirst();
+    }
+    QString error;
+    if (program.isEmpty()
+        || !platform::processLauncher().startDetached(program, arguments, platform::WindowStyle::Normal, QString(), &error)) {
+        platform::dialogs().message(QStringLiteral("Not Installed. ") + command + QStringLiteral(" exists."),
+                                    QStringLiteral("Not Installed"));
+    }
+}
+
+void frmLauncherBig::txtSearch_Change()
+{
+    const QString search = m_ui->txtSearch->text().toUpper();
+    for (QPushButton *b : std::as_const(m_buttons))
+        b->setVisible(search.isEmpty() || b->text().toUpper().contains(search));
+}
+
+void frmLauncherBig::CheckModulesExist()
+{
+    const QString folder = platform::programFolder();
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        const QString command = commandOf(i);
+        if (ModuleExists(folder, command))
+            setBackground(m_buttons.at(i), installedColour());
+        else if (!command.contains(QStringLiteral("Internet")))
+            setBackground(m_buttons.at(i), missingColour());
+    }
+}
+
+void frmLauncherBig::cmdModuleSetup_Click()
+{
+    const QString installer = ModuleProgramPath(platform::programFolder(), QStringLiteral("norvix installer.exe"));
+    platform::processLauncher().startDetached(installer, {}, platform::WindowStyle::Minimised, QString(), nullptr);
+}
+
+void frmLauncherBig::cmdAdminTools_Click() { windows::show(QStringLiteral("frmAdminTools")); }
+
+void frmLauncherBig::cmdClose_Click() { close(); }
+
+void frmLauncherBig::cmdEnd_Click()
+{
+    // Ends at once: no window gets its unload handler, as the operator asked for.
+    std::_Exit(0);
+}
+
+void frmLauncherBig::Timer1_Timer()
+{
+    m_timer1->stop();
+
+    if (settings::adminPC() == 1 && !g_startup.admin) {
+        if (QWidget *admin = windows::show(QStringLiteral("frmAdminTools"))) {
+            g_startup.admin = true;
+            if (auto *pw = admin->findChild<QLineEdit *>(QStringLiteral("txtPW")))
+                pw->setText(QStringLiteral("731"));
+            if (auto *chk = admin->findChild<QCheckBox *>(QStringLiteral("chkAdminPC")))
+                chk->setChecked(true);
+            admin->setVisible(true);
+            admin->setFocus();
+        }
+    }
+    if (settings::updatePatientsBill() == 1 && !g_startup.billUpdater) {
+        if (windows::show(QStringLiteral("frmBillUpdater")))
+            g_startup.billUpdater = true;
+    }
+    if (settings::roomAccommodation() == 1 && !g_startup.roomCharge) {
+        if (QWidget *rooms = windows::show(QStringLiteral("frmBillRoomAccomodation"))) {
+            g_startup.roomCharge = true;
+            rooms->setFocus();
+        }
+    }
+}
+
+void installLauncher()
+{
+    windows::registerWindow(QStringLiteral("frmLauncherBig"), [] { return new frmLauncherBig; });
+}
+
+void resetLauncherStartupForTests() { g_startup = StartupDone(); }

@@ -1,0 +1,81 @@
+#include "app/modWin.h"
+
+#include "app/WindowRegistry.h"
+#include "config/Module1.h"
+#include "config/Settings.h"
+#include "config/Val.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+namespace {
+
+const QString kPlacementApp = QStringLiteral("DEZI");
+const char *const kBorderStyle = "BorderStyle";
+
+// The stored number, or 0 when it is missing, not numeric, or not positive.
+int storedPlacement(const QString &section, const QString &key)
+{
+    const double v = Val(GetSetting(kPlacementApp, section, key));
+    return v > 0 ? int(v) : 0;
+}
+
+} // namespace
+
+void setFixedSingleBorder(QWidget *frm)
+{
+    frm->setProperty(kBorderStyle, 1);
+    frm->setFixedSize(frm->size());
+}
+
+bool hasFixedSingleBorder(const QWidget *frm) { return frm->property(kBorderStyle).toInt() == 1; }
+
+void RestoreWindowPlacement(QWidget *frm)
+{
+    const QString section = frm->windowTitle();
+    if (!hasFixedSingleBorder(frm)) {
+        if (int w = storedPlacement(section, QStringLiteral("Width")))
+            frm->resize(w, frm->height());
+        if (int h = storedPlacement(section, QStringLiteral("Height")))
+            frm->resize(frm->width(), h);
+    }
+    if (int left = storedPlacement(section, QStringLiteral("Left")))
+        frm->move(left, frm->pos().y());
+    if (int top = storedPlacement(section, QStringLiteral("Top")))
+        frm->move(frm->pos().x(), top);
+    switch (storedPlacement(section, QStringLiteral("WinState"))) {
+    case 1: frm->setWindowState(frm->windowState() | Qt::WindowMinimized); break;
+    case 2: frm->setWindowState(frm->windowState() | Qt::WindowMaximized); break;
+    default: break;
+    }
+}
+
+void SaveWindowPlacement(QWidget *frm)
+{
+    if (frm->isMinimized())
+        return;
+    const QString section = frm->windowTitle();
+    // A maximised window stores the normal geometry it will return to.
+    const QRect normal = frm->isMaximized() ? frm->normalGeometry() : frm->geometry();
+    const QPoint topLeft = frm->isMaximized() ? normal.topLeft() : frm->pos();
+    const int state = frm->isMaximized() ? 2 : 0;
+    SaveSetting(kPlacementApp, section, QStringLiteral("Width"), QString::number(normal.width()));
+    SaveSetting(kPlacementApp, section, QStringLiteral("Height"), QString::number(normal.height()));
+    SaveSetting(kPlacementApp, section, QStringLiteral("Left"), QString::number(topLeft.x()));
+    SaveSetting(kPlacementApp, section, QStringLiteral("Top"), QString::number(topLeft.y()));
+    SaveSetting(kPlacementApp, section, QStringLiteral("WinState"), QString::number(state));
+}
+
+void SubMain()
+{
+    if (!windows::show(QStringLiteral("frmLauncherBig"))) {
+        // Without a launcher in this build the log window is the console's window.
+        WriteLog(QStringLiteral("NORVIX Management Studio " NORVIX_VERSION " started."), false);
+    }
+    QCoreApplication::processEvents();
+
+    if (GetSetting(AppTitle, QStringLiteral("settings"), QStringLiteral("autoupdate"), QStringLiteral("0")).toInt() == 1)
+        windows::show(QStringLiteral("frmUpdateDB"));
+
+    OpenDB();
+}

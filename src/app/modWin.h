@@ -1,0 +1,16 @@
+#pragma once
+
+class QWidget;
+
+// Start-up: the launcher first, let it paint, the database-update window when "autoupdate"
+// is 1, then the shared connection (a failure is reported and the program goes on).
+void SubMain();
+
+// Window placement under application "DEZI", one section per window caption.
+void RestoreWindowPlacement(QWidget *frm);
+void SaveWindowPlacement(QWidget *frm);
+
+// A window with a fixed-single border keeps its designed size; only its position and state
+// are restored.
+void setFixedSingleBorder(QWidget *frm);
+bool hasFixedSingleBorder(const QWidget *frm);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+namespace db {
+
+// The command-line SQL tool:
+//   norvix-studio sql --connect "CONNECTION STRING" "T-SQL TEXT"
+//   norvix-studio sql --connect "CONNECTION STRING" --file script.sql
+// `args` are the arguments after "sql". The text is cut into batches at GO followed by a line
+// break; each batch's first result with columns is printed as tab-separated lines under a
+// header line of column names (NULL as an empty field, a blank line between results). The
+// first failing batch prints the error's description on `err` and ends the run.
+// Returns 0 when every batch ran, 1 at a database error, 2 for a usage error.
+int runSqlTool(const QStringList &args, QTextStream &out, QTextStream &err);
+
+// The batches of a script, as the program cuts them: at "GO" followed by a line break (CR LF or
+// LF), the letters in any case, wherever the pair occurs; batches of blanks only are dropped.
+QStringList splitBatches(const QString &text);
+
+// A script file's text: UTF-8 (a byte-order mark is dropped), or Windows-1252 when the bytes
+// are not valid UTF-8.
+QString decodeScript(const QByteArray &bytes);
+
+// One field as the tool prints it: NULL empty, date-times as yyyy-mm-dd hh:mm:ss, numbers
+// without trailing zeros.
+QString formatField(const QVariant &value);
+
+} // namespace db

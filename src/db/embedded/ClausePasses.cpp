@@ -1,0 +1,151 @@
+// Passes that drop or move whole clauses: table hints and TOP.
+#include "db/embedded/TSqlRewriter.h"
+#include "db/embedded/TokenUtil.h"
+
+namespace db::embedded {
+
+namespace {
+
+bool isHintWord(const Token &t)
+{
+    static const char *const hints[] = {"NOLOCK", "INDEX", "READUNCOMMITTED", "ROWLOCK", "UPDLOCK", "HOLDLOCK",
+                                        "NOWAIT", "READPAST", "TABLOCK", "TABLOCKX", "XLOCK", "PAGLOCK",
+                                        "READCOMMITTED", "REPEATABLEREAD", "SERIALIZABLE", "FORCESEEK",
+                                        "FORCESCAN", "NOEXPAND", "READCOMMITTEDLOCK"};
+    for (const char *h : hints)
+        if (t.isWord(h))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QVector<Token> removeTableHints(const QVector<Token> &t)
+{
+    const QVector<int> match = matchParens(t);
+    const int n = int(t.size());
+    QVector<Token> o;
+    o.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const bool afterName = i > 0 && (t.at(i - 1).isName() && !isReserved(t.at(i - 1)));
+        // FROM t WITH (NOLOCK), FROM t WITH(INDEX(by_x)), and the old form FROM t (NOLOCK)
+        if (afterName && t.at(i).isWord("WITH") && i + 2 < n && t.at(i + 1).isSymbol("(") && match.at(i + 1) > i
+            && isHintWord(t.at(i + 2))) {
+            i = match.at(i + 1);
+            continue;
+        }
+        if (afterName && t.at(i).isSymbol("(") && i + 2 < n && match.at(i) == i + 2 && t.at(i + 1).isWord("NOLOCK")) {
+            i = match.at(i);
+            continue;
+        }
+        o.append(t.at(i));
+    }
+    return o;
+}
+
+QVector<Token> topToLimit(const QVector<Token> &t)
+{
+    const int n = int(t.size());
+    bool any = false;
+    for (const Token &k : t)
+        if (k.isWord("TOP")) {
+            any = true;
+            break;
+        }
+    if (!any)
+        return t;
+    const QVector<int> match = matchParens(t);
+    // The close paren around every token (n at the outer level), found with one stack pass.
+    QVector<int> scopeEnd(n, n);
+    {
+        QVector<int> stack;
+        for (int i = 0; i < n; ++i) {
+            if (t.at(i).isSymbol("(")) {
+                scopeEnd[i] = stack.isEmpty() ? n : match.at(stack.last()) < 0 ? n : match.at(stack.last());
+                stack.append(i);
+                continue;
+            }
+            if (t.at(i).isSymbol(")") && !stack.isEmpty())
+                stack.removeLast();
+            scopeEnd[i] = stack.isEmpty() ? n : (match.at(stack.last()) < 0 ? n : match.at(stack.last()));
+        }
+    }
+    QVector<bool> drop(n, false);
+    QVector<QString> limitBefore(n + 1);
+    for (int i = 0; i < n; ++i) {
+        if (!t.at(i).isWord("SELECT"))
+            continue;
+        int j = i + 1;
+        if (j < n && (t.at(j).isWord("DISTINCT") || t.at(j).isWord("ALL")))
+            ++j;
+        if (j >= n || !t.at(j).isWord("TOP"))
+            continue;
+        const int topAt = j;
+        QString count;
+        if (j + 1 < n && t.at(j + 1).isSymbol("(") && match.at(j + 1) > j) {
+            count = joinForSqlite(t, j + 2, match.at(j + 1));
+            j = match.at(j + 1) + 1;
+        } else if (j + 1 < n && (t.at(j + 1).kind == TokKind::Number || t.at(j + 1).kind == TokKind::Param)) {
+            count = t.at(j + 1).text;
+            j += 2;
+        } else {
+            continue;
+        }
+        if (j < n && t.at(j).isWord("PERCENT"))
+            ++j;
+        if (j + 1 < n && t.at(j).isWord("WITH") && t.at(j + 1).isWord("TIES"))
+            j += 2;
+        for (int k = topAt; k < j; ++k)
+            drop[k] = true;
+        limitBefore[scopeEnd.at(i)] += QStringLiteral(" LIMIT ") + count;
+    }
+    QVector<Token> o;
+    o.reserve(n + 2);
+    for (int i = 0; i <= n; ++i) {
+        if (!limitBefore.at(i).isEmpty())
+            o.append(makeWord(limitBefore.at(i).trimmed()));
+        if (i < n && !drop.at(i))
+            o.append(t.at(i));
+    }
+    return o;
+}
+
+QVector<Token> aliasPlainColumns(const QVector<Token> &t)
+{
+    // SQL Server names a result column as the select list wrote it ("admdate"); SQLite
+    // would use the table's spelling. A plain column gets its written name as alias.
+    const int n = int(t.size());
+    if (n < 2 || !t.first().isWord("SELECT"))
+        return t;
+    const QVector<int> match = matchParens(t);
+    int from = 1;
+    if (t.at(from).isWord("DISTINCT") || t.at(from).isWord("ALL"))
+        ++from;
+    int end = from;
+    while (end < n && !t.at(end).isWord("FROM") && !t.at(end).isWord("INTO") && !t.at(end).isWord("WHERE")
+           && !t.at(end).isWord("UNION") && !t.at(end).isWord("ORDER") && !t.at(end).isWord("GROUP")
+           && !t.at(end).isWord("LIMIT")) {
+        if (t.at(end).isSymbol("(") && match.at(end) > end)
+            end = match.at(end);
+        ++end;
+    }
+    QVector<Token> o = t.mid(0, from);
+    o.reserve(n + 8);
+    bool firstItem = true;
+    for (const auto &item : splitTopLevel(t, from, end, match)) {
+        if (!firstItem)
+            o.append(t.at(item.first - 1));
+        firstItem = false;
+        o += t.mid(item.first, item.second - item.first);
+        QStringList parts;
+        if (item.second > item.first && parseMultipart(t, item.first, &parts) == item.second && parts.size() <= 2
+            && t.at(item.second - 1).kind != TokKind::Variable) {
+            o.append(makeWord(QStringLiteral("AS")));
+            o.append(makeQuotedName(parts.last()));
+        }
+    }
+    o += t.mid(end);
+    return o;
+}
+
+} // namespace db::embedded

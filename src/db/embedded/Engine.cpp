@@ -1,0 +1,574 @@
+#include "db/embedded/Engine.h"
+#include "db/embedded/AttachManager.h"
+#include "db/embedded/ErrorText.h"
+#include "db/embedded/SqlFunctions.h"
+#include "db/embedded/TSqlRewriter.h"
+#include "db/embedded/TokenUtil.h"
+#include "db/embedded/ValueConversion.h"
+#include "db/DbError.h"
+
+#include <QDir>
+#include <sqlite3.h>
+
+namespace db::embedded {
+
+namespace {
+
+bool isSystemDatabase(const QString &name)
+{
+    return name.isEmpty() || name.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("model"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0;
+}
+
+QString qualified(const QString &schema, const QString &table)
+{
+    return quoteName(schema.isEmpty() ? QStringLiteral("main") : schema) + QLatin1Char('.') + quoteName(table);
+}
+
+// Statements that can only fail on this engine are found before anything in the batch runs.
+bool mayNeedServer(const Statement &s)
+{
+    const Token &f = s.first();
+    if (f.isWord("EXEC") || f.isWord("EXECUTE") || f.isWord("DECLARE"))
+        return true;
+    for (const Token &t : s)
+        if (t.isName() && t.name().compare(QLatin1String("msdb"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+PreparedStatement::~PreparedStatement()
+{
+    if (stmt)
+        sqlite3_finalize(stmt);
+}
+
+Engine::Engine() = default;
+
+Engine::~Engine() { close(); }
+
+void Engine::open(const QString &folder, const QString &database)
+{
+    close();
+    if (folder.trimmed().isEmpty())
+        throw DbError(QStringLiteral("The embedded engine needs a folder: Server=embedded:<folder>."));
+    QDir().mkpath(folder);
+    // The main file holds nothing; it is a named file so that a commit across several
+    // attached databases goes through SQLite's super-journal and stays atomic.
+    const QByteArray mainFile = QDir(folder).filePath(QStringLiteral(".norvix-main.sqlite")).toUtf8();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(mainFile.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        throw DbError(QStringLiteral("Cannot open the embedded database folder '%1': %2").arg(folder, msg));
+    }
+    m_db = db;
+    m_folder = folder;
+    registerFunctions(m_db);
+    sqlite3_progress_handler(m_db, 1000, &Engine::progress, this);
+    setCommandTimeout(m_timeoutSeconds);
+    m_attach = std::make_unique<AttachManager>(m_db, folder, [this] {
+        m_statements.clear();
+        m_columns.clear();
+    });
+    try {
+        exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+        if (!isSystemDatabase(database) && !m_attach->exists(database))
+            throw DbError(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(database));
+        setDefaultDatabase(database);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Engine::close()
+{
+    m_batches.clear();
+    m_statements.clear();
+    m_columns.clear();
+    m_attach.reset();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_tranCount = 0;
+    m_defaultSchema.clear();
+    m_defaultWritten.clear();
+}
+
+int Engine::progress(void *self)
+{
+    auto *e = static_cast<Engine *>(self);
+    return e->m_deadline && std::chrono::steady_clock::now() > *e->m_deadline ? 1 : 0;
+}
+
+void Engine::setCommandTimeout(int seconds)
+{
+    m_timeoutSeconds = qMax(0, seconds);
+    // A second program holding a lock (a headless job) is waited for, not failed at once.
+    if (m_db)
+        sqlite3_busy_timeout(m_db, m_timeoutSeconds > 0 ? m_timeoutSeconds * 1000 : 60000);
+}
+
+void Engine::setDefaultDatabase(const QString &name)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    if (isSystemDatabase(name)) {
+        m_defaultSchema.clear();
+    } else {
+        m_defaultSchema = m_attach->attach(name);
+        m_attach->unpinAll();
+    }
+    m_defaultWritten = name;
+}
+
+QString Engine::attach(const QString &databaseAsWritten)
+{
+    if (isSystemDatabase(databaseAsWritten))
+        return QStringLiteral("main");
+    return m_attach->attach(databaseAsWritten);
+}
+
+void Engine::exec(const QString &sql)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
+        sqlite3_free(err);
+        throw DbError(serverErrorText(msg, sql, nullptr));
+    }
+}
+
+void Engine::schemaChanged()
+{
+    m_batches.clear();
+    m_columns.clear();
+}
+
+QVector<ColumnInfo> Engine::columns(const QString &schemaIn, const QString &table)
+{
+    const QString schema = schemaIn.isEmpty() ? QStringLiteral("main") : schemaIn;
+    const QString key = schema + QLatin1Char('.') + table.toLower();
+    auto it = m_columns.constFind(key);
+    if (it != m_columns.cend())
+        return it.value();
+    QVector<ColumnInfo> cols;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?1, ?2)", -1, &st,
+                           nullptr) == SQLITE_OK) {
+        const QByteArray t = table.toUtf8(), s = schema.toUtf8();
+        sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ColumnInfo c;
+            c.name = readColumn(st, 0, ReadAs::Text).toString();
+            c.type = readColumn(st, 1, ReadAs::Text).toString();
+            c.notNull = sqlite3_column_int(st, 2) != 0;
+            c.defaultValue = readColumn(st, 3, ReadAs::Text).toString();
+            c.primaryKey = sqlite3_column_int(st, 4) != 0;
+            cols.append(c);
+        }
+    }
+    sqlite3_finalize(st);
+    m_columns.insert(key, cols);
+    return cols;
+}
+
+bool Engine::tableExists(const QString &schema, const QString &table)
+{
+    return !columns(schema, table).isEmpty();
+}
+
+std::shared_ptr<PreparedStatement> Engine::prepare(const QString &sql, const Rewritten *r)
+{
+    if (auto cached = m_statements.get(sql))
+        return cached;
+    auto ps = std::make_shared<PreparedStatement>();
+    const QByteArray utf8 = sql.toUtf8();
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &ps->stmt, &tail) != SQLITE_OK)
+        throw DbError(serverErrorText(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, r));
+    if (tail && QByteArray(tail).trimmed().size() > 0)
+        throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(QString::fromUtf8(tail).trimmed().left(30)));
+    m_statements.put(sql, ps);
+    return ps;
+}
+
+std::shared_ptr<Engine::Batch> Engine::batchFor(const QString &text, bool forUpdate)
+{
+    const QString key = m_defaultSchema + QChar(0x1f) + (forUpdate ? QLatin1Char('u') : QLatin1Char('r')) + text;
+    if (auto b = m_batches.get(key))
+        return b;
+    auto b = std::make_shared<Batch>();
+    b->statements = splitStatements(tokenize(text));
+    b->rewritten.resize(b->statements.size());
+    m_batches.put(key, b);
+    return b;
+}
+
+const Rewritten &Engine::rewritten(Batch &b, int i, Run &run)
+{
+    if (!m_defaultSchema.isEmpty())
+        m_attach->attach(m_defaultSchema);
+    if (!b.rewritten[i]) {
+        TSqlRewriter rw(*this);
+        b.rewritten[i] = rw.rewrite(b.statements.at(i), run.forUpdate);
+    } else {
+        for (const QString &s : b.rewritten[i]->schemas)
+            if (s != QLatin1String("main") && s != QLatin1String("temp"))
+                m_attach->attach(s);
+    }
+    return *b.rewritten[i];
+}
+
+Engine::Outcome Engine::run(const QString &text, const QVector<QVariant> &params, bool forUpdate)
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
+    std::shared_ptr<Batch> b = batchFor(text, forUpdate);
+    Run run;
+    run.params = &params;
+    run.forUpdate = forUpdate;
+    try {
+        for (int i = 0; i < b->statements.size(); ++i)
+            if (mayNeedServer(b->statements.at(i)))
+                rewritten(*b, i, run);
+        runRange(*b, 0, int(b->statements.size()), run);
+    } catch (...) {
+        m_attach->unpinAll();
+        m_deadline.reset();
+        throw;
+    }
+    m_attach->unpinAll();
+    return run.outcome;
+}
+
+Engine::Outcome Engine::runSqlite(const QString &sql, const QVector<QVariant> &params)
+{
+    Run run;
+    run.params = &params;
+    execSql(sql, nullptr, run);
+    return run.outcome;
+}
+
+int Engine::unitEnd(const Batch &b, int i)
+{
+    const int n = int(b.statements.size());
+    if (i >= n)
+        throw DbError(QStringLiteral("Incorrect syntax near the end of the batch."));
+    const Statement &s = b.statements.at(i);
+    if (s.size() == 1 && s.first().isWord("BEGIN")) {
+        int depth = 0;
+        for (int j = i; j < n; ++j) {
+            const Statement &t = b.statements.at(j);
+            if (t.size() == 1 && t.first().isWord("BEGIN"))
+                ++depth;
+            else if (t.first().isWord("END") && --depth == 0)
+                return j + 1;
+        }
+        throw DbError(QStringLiteral("Incorrect syntax near 'BEGIN'."));
+    }
+    if (s.first().isWord("IF")) {
+        const int body = unitEnd(b, i + 1);
+        if (body < n && b.statements.at(body).first().isWord("ELSE"))
+            return unitEnd(b, body + 1);
+        return body;
+    }
+    return i + 1;
+}
+
+void Engine::runRange(Batch &b, int from, int to, Run &run)
+{
+    for (int i = from; i < to;) {
+        const Rewritten &r = rewritten(b, i, run);
+        using A = Rewritten::Action;
+        if (r.action == A::If) {
+            const bool cond = evaluateCondition(r, run);
+            m_attach->unpinAll();
+            const int bodyEnd = unitEnd(b, i + 1);
+            const bool hasElse = bodyEnd < to && b.statements.at(bodyEnd).first().isWord("ELSE");
+            const int elseEnd = hasElse ? unitEnd(b, bodyEnd + 1) : bodyEnd;
+            if (cond)
+                runRange(b, i + 1, bodyEnd, run);
+            else if (hasElse)
+                runRange(b, bodyEnd + 1, elseEnd, run);
+            i = elseEnd;
+            continue;
+        }
+        if (r.action == A::Else)
+            throw DbError(QStringLiteral("Incorrect syntax near the keyword 'ELSE'."));
+        runStatement(r, run);
+        m_attach->unpinAll();
+        ++i;
+    }
+}
+
+bool Engine::evaluateCondition(const Rewritten &r, Run &run)
+{
+    Run probe;
+    probe.params = run.params;
+    probe.nextParam = run.nextParam;
+    execSql(r.sql.first(), &r, probe);
+    run.nextParam = probe.nextParam;
+    const auto &rows = probe.outcome.result.rows;
+    return !rows.isEmpty() && !rows.first().isEmpty() && rows.first().first().toLongLong() != 0;
+}
+
+void Engine::runStatement(const Rewritten &r, Run &run)
+{
+    using A = Rewritten::Action;
+    switch (r.action) {
+    case A::Sql:
+    case A::AddIdentity:
+        if (r.sql.size() == 1 && r.action == A::Sql) {
+            execSql(r.sql.first(), &r, run);
+        } else {
+            // One T-SQL statement made of several SQLite ones: all or nothing.
+            exec(QStringLiteral("SAVEPOINT norvix_statement"));
+            try {
+                if (r.action == A::AddIdentity)
+                    addIdentity(r);
+                for (const QString &sql : r.sql)
+                    execSql(sql, &r, run);
+            } catch (...) {
+                exec(QStringLiteral("ROLLBACK TO norvix_statement"));
+                exec(QStringLiteral("RELEASE norvix_statement"));
+                if (r.ddl)
+                    schemaChanged();
+                throw;
+            }
+            exec(QStringLiteral("RELEASE norvix_statement"));
+        }
+        if (r.ddl)
+            schemaChanged();
+        return;
+    case A::Use:
+        setDefaultDatabase(r.database);
+        return;
+    case A::CreateDatabase:
+        m_attach->create(r.database);
+        return;
+    case A::DropDatabase:
+        if (AttachManager::schemaName(r.database) == m_defaultSchema)
+            throw DbError(QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(r.database));
+        m_attach->drop(r.database);
+        schemaChanged();
+        return;
+    case A::Begin:
+        begin();
+        return;
+    case A::Commit:
+        commit();
+        return;
+    case A::Rollback:
+        rollback();
+        return;
+    case A::SelectInto:
+        exec(QStringLiteral("SAVEPOINT norvix_statement"));
+        try {
+            selectInto(r, run);
+        } catch (...) {
+            exec(QStringLiteral("ROLLBACK TO norvix_statement"));
+            exec(QStringLiteral("RELEASE norvix_statement"));
+            schemaChanged();
+            throw;
+        }
+        exec(QStringLiteral("RELEASE norvix_statement"));
+        schemaChanged();
+        return;
+    case A::Noop:
+    case A::If:
+    case A::Else:
+    case A::BlockBegin:
+    case A::BlockEnd:
+        return;
+    }
+}
+
+void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
+{
+    const auto ps = prepare(sql, r);
+    sqlite3_stmt *st = ps->stmt;
+    if (!st)
+        return;
+    const int np = sqlite3_bind_parameter_count(st);
+    for (int k = 1; k <= np; ++k)
+        bindValue(st, k, run.params ? run.params->value(run.nextParam++) : QVariant());
+    const int nc = sqlite3_column_count(st);
+    const bool collect = nc > 0 && !run.haveResult;
+    ResultSet rs;
+    QVector<ReadAs> how;
+    if (collect) {
+        for (int c = 0; c < nc; ++c) {
+            rs.columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
+            how.append(readAsFor(sqlite3_column_decltype(st, c)));
+        }
+    }
+    if (m_timeoutSeconds > 0)
+        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeoutSeconds);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (!collect)
+            continue;
+        Row row(nc);
+        for (int c = 0; c < nc; ++c)
+            row[c] = readColumn(st, c, how.at(c));
+        rs.rows.append(std::move(row));
+    }
+    m_deadline.reset();
+    if (rc != SQLITE_DONE) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        throw DbError(serverErrorText(msg, sql, r));
+    }
+    if (collect) {
+        if (r && r->updatable) {
+            rs.target.table = qualified(r->targetSchema, r->targetTable);
+            rs.target.locatorColumns = {QStringLiteral("rowid")};
+            rs.target.hiddenColumns = 1;
+            for (int c = 0; c + 1 < nc; ++c) {
+                const char *origin = sqlite3_column_origin_name(st, c);
+                const char *table = sqlite3_column_table_name(st, c);
+                const bool mine = origin && table
+                    && QString::fromUtf8(table).compare(r->targetTable, Qt::CaseInsensitive) == 0;
+                rs.target.baseColumns.append(mine ? QString::fromUtf8(origin) : QString());
+            }
+        }
+        run.outcome.result = std::move(rs);
+        run.haveResult = true;
+    }
+    run.outcome.changes = nc > 0 ? -1 : qint64(sqlite3_changes64(m_db));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+}
+
+void Engine::selectInto(const Rewritten &r, Run &run)
+{
+    if (tableExists(r.targetSchema, r.targetTable))
+        throw DbError(QStringLiteral("There is already an object named '%1' in the database.").arg(r.targetWritten));
+    const auto ps = prepare(r.sql.first(), &r);
+    sqlite3_stmt *st = ps->stmt;
+    QStringList defs;
+    bool haveIdentity = false;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+        const char *decl = sqlite3_column_decltype(st, c);
+        const QString type = decl ? QString::fromUtf8(decl) : QString();
+        int notNull = 0, pk = 0, autoinc = 0;
+        const char *dbName = sqlite3_column_database_name(st, c);
+        const char *table = sqlite3_column_table_name(st, c);
+        const char *origin = sqlite3_column_origin_name(st, c);
+        if (dbName && table && origin)
+            sqlite3_table_column_metadata(m_db, dbName, table, origin, nullptr, nullptr, &notNull, &pk, &autoinc);
+        // The identity property travels with SELECT ... INTO, as on the server.
+        if (autoinc && !haveIdentity) {
+            haveIdentity = true;
+            defs.append(quoteName(name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"));
+            continue;
+        }
+        QString def = quoteName(name);
+        if (!type.isEmpty())
+            def += QLatin1Char(' ') + (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0 && pk ? QStringLiteral("bigint") : type);
+        if (kindOfType(type) == ColumnKind::Text)
+            def += QStringLiteral(" COLLATE NOCASE");
+        defs.append(def);
+    }
+    const QString target = qualified(r.targetSchema, r.targetTable);
+    exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(target, defs.join(QStringLiteral(", "))));
+    m_columns.clear();
+    execSql(QStringLiteral("INSERT INTO %1 %2").arg(target, r.sql.first()), &r, run);
+}
+
+void Engine::addIdentity(const Rewritten &r)
+{
+    const QVector<ColumnInfo> cols = columns(r.targetSchema, r.targetTable);
+    if (cols.isEmpty())
+        throw DbError(QStringLiteral("Invalid object name '%1'.").arg(r.targetWritten));
+    QStringList defs, names;
+    for (const ColumnInfo &c : cols) {
+        if (c.name.compare(r.identityColumn, Qt::CaseInsensitive) == 0)
+            throw DbError(QStringLiteral("Column names in each table must be unique. Column name '%1' in table '%2' is specified more than once.")
+                              .arg(r.identityColumn, r.targetWritten));
+        QString def = quoteName(c.name) + QLatin1Char(' ') + c.type;
+        if (kindOfType(c.type) == ColumnKind::Text)
+            def += QStringLiteral(" COLLATE NOCASE");
+        if (c.notNull)
+            def += QStringLiteral(" NOT NULL");
+        if (!c.defaultValue.isEmpty())
+            def += QStringLiteral(" DEFAULT (") + c.defaultValue + QLatin1Char(')');
+        defs.append(def);
+        names.append(quoteName(c.name));
+    }
+    defs.append(quoteName(r.identityColumn) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT"));
+    const QString schema = quoteName(r.targetSchema.isEmpty() ? QStringLiteral("main") : r.targetSchema);
+    const QString target = qualified(r.targetSchema, r.targetTable);
+    const QString scratch = qualified(r.targetSchema, r.targetTable + QStringLiteral("|rebuild"));
+    // Keep the table's indexes: read them before the old table goes.
+    QStringList indexes;
+    {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray q = QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'index' AND sql IS NOT NULL "
+                                            "AND tbl_name = ?1 COLLATE NOCASE").arg(schema).toUtf8();
+        if (sqlite3_prepare_v2(m_db, q.constData(), -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray t = r.targetTable.toUtf8();
+            sqlite3_bind_text(st, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                indexes.append(readColumn(st, 0, ReadAs::Text).toString());
+        }
+        sqlite3_finalize(st);
+    }
+    exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(scratch, defs.join(QStringLiteral(", "))));
+    const QString list = names.join(QStringLiteral(", "));
+    exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid").arg(scratch, list, target));
+    exec(QStringLiteral("DROP TABLE %1").arg(target));
+    exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(scratch, quoteName(r.targetTable)));
+    for (const QString &ix : std::as_const(indexes)) {
+        // CREATE INDEX "x" ON "t" (...) inside the right database file
+        QString sql = ix;
+        const int on = int(sql.indexOf(QLatin1String("INDEX "), 0, Qt::CaseInsensitive));
+        if (on >= 0)
+            sql.insert(on + 6, schema + QLatin1Char('.'));
+        exec(sql);
+    }
+    m_columns.clear();
+    m_statements.clear();
+}
+
+void Engine::begin()
+{
+    if (m_tranCount == 0 && sqlite3_get_autocommit(m_db))
+        exec(QStringLiteral("BEGIN"));
+    ++m_tranCount;
+}
+
+void Engine::commit()
+{
+    if (m_tranCount == 0)
+        throw DbError(QStringLiteral("The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."));
+    if (--m_tranCount > 0)
+        return;
+    if (sqlite3_get_autocommit(m_db))
+        return;
+    try {
+        exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        m_tranCount = 1;   // the transaction is still open; the caller may roll it back
+        throw;
+    }
+}
+
+void Engine::rollback()
+{
+    if (m_tranCount == 0)
+        throw DbError(QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."));
+    m_tranCount = 0;
+    if (!sqlite3_get_autocommit(m_db))
+        exec(QStringLiteral("ROLLBACK"));
+}
+
+} // namespace db::embedded

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "db/Driver.h"
+#include "db/embedded/LruCache.h"
+#include "db/embedded/Rewritten.h"
+#include "db/embedded/StatementSplitter.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db::embedded {
+
+class AttachManager;
+
+// A prepared statement kept for reuse; finalized when the last user lets go.
+struct PreparedStatement {
+    sqlite3_stmt *stmt = nullptr;
+    ~PreparedStatement();
+};
+
+// One SQLite connection standing in for SQL Server: the databases of a folder attached on
+// demand, T-SQL batches rewritten (and the rewrites and prepared statements cached by text),
+// transactions across all attached files, and a command time-out.
+class Engine : public RewriteContext {
+public:
+    Engine();
+    ~Engine() override;
+
+    void open(const QString &folder, const QString &database);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    struct Outcome {
+        ResultSet result;       // the first result with columns
+        qint64 changes = -1;    // rows affected by the last statement
+    };
+    Outcome run(const QString &batch, const QVector<QVariant> &params, bool forUpdate);
+
+    // Plain SQLite text with ? parameters (the row writes of updatable results).
+    Outcome runSqlite(const QString &sql, const QVector<QVariant> &params);
+
+    QString defaultDatabase() const { return m_defaultWritten; }
+    void setDefaultDatabase(const QString &name);
+
+    void begin();
+    void commit();
+    void rollback();
+    void setCommandTimeout(int seconds);
+
+    // RewriteContext
+    QString defaultSchema() const override { return m_defaultSchema; }
+    QString attach(const QString &databaseAsWritten) override;
+    QVector<ColumnInfo> columns(const QString &schema, const QString &table) override;
+
+private:
+    struct Batch {
+        QVector<Statement> statements;
+        QVector<std::optional<Rewritten>> rewritten;
+    };
+    struct Run {
+        const QVector<QVariant> *params = nullptr;
+        int nextParam = 0;
+        bool forUpdate = false;
+        Outcome outcome;
+        bool haveResult = false;
+    };
+
+    std::shared_ptr<Batch> batchFor(const QString &text, bool forUpdate);
+    void runRange(Batch &b, int from, int to, Run &run);
+    int unitEnd(const Batch &b, int i);
+    const Rewritten &rewritten(Batch &b, int i, Run &run);
+    void runStatement(const Rewritten &r, Run &run);
+    bool evaluateCondition(const Rewritten &r, Run &run);
+    void execSql(const QString &sql, const Rewritten *r, Run &run);
+    void selectInto(const Rewritten &r, Run &run);
+    void addIdentity(const Rewritten &r);
+    void exec(const QString &sql);
+    std::shared_ptr<PreparedStatement> prepare(const QString &sql, const Rewritten *r);
+    void schemaChanged();
+    bool tableExists(const QString &schema, const QString &table);
+    [[noreturn]] void fail(const QString &sql, const Rewritten *r);
+    static int progress(void *self);
+
+    sqlite3 *m_db = nullptr;
+    std::unique_ptr<AttachManager> m_attach;
+    QString m_folder;
+    QString m_defaultSchema;
+    QString m_defaultWritten;
+    int m_tranCount = 0;
+    int m_timeoutSeconds = 30;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    LruCache<Batch> m_batches{300};
+    LruCache<PreparedStatement> m_statements{300};
+    QHash<QString, QVector<ColumnInfo>> m_columns;
+};
+
+} // namespace db::embedded

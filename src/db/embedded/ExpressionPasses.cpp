@@ -1,0 +1,286 @@
+// Passes inside expressions: T-SQL functions, `+` joining text, and date literals.
+#include "db/embedded/TSqlRewriter.h"
+#include "db/embedded/TokenUtil.h"
+#include "db/embedded/ValueConversion.h"
+#include "db/DbError.h"
+
+#include <QSet>
+
+namespace db::embedded {
+
+QString normalizeDateTimeText(const QString &text)
+{
+    const QDateTime dt = parseDateTimeText(text);
+    return dt.isValid() ? formatDateTime(dt) : QString();
+}
+
+namespace {
+
+enum class TargetType { DateTime, Date, Text, Integer, Real, Unknown };
+
+TargetType classify(const QVector<Token> &t, int from, int to, QString *length)
+{
+    if (from >= to)
+        return TargetType::Unknown;
+    const QString name = t.at(from).name().toLower();
+    if (from + 2 < to && t.at(from + 1).isSymbol("("))
+        *length = t.at(from + 2).isWord("MAX") ? QStringLiteral("-1") : t.at(from + 2).text;
+    else
+        *length = QStringLiteral("-1");
+    if (name == QLatin1String("datetime") || name == QLatin1String("smalldatetime") || name == QLatin1String("datetime2")
+        || name == QLatin1String("datetimeoffset"))
+        return TargetType::DateTime;
+    if (name == QLatin1String("date"))
+        return TargetType::Date;
+    if (name.contains(QLatin1String("char")) || name.contains(QLatin1String("text")) || name == QLatin1String("sysname"))
+        return TargetType::Text;
+    if (name.contains(QLatin1String("int")) || name == QLatin1String("bit"))
+        return TargetType::Integer;
+    if (name == QLatin1String("float") || name == QLatin1String("real") || name.contains(QLatin1String("money"))
+        || name == QLatin1String("decimal") || name == QLatin1String("numeric"))
+        return TargetType::Real;
+    return TargetType::Unknown;
+}
+
+// norvix_xxx( expr [, extra] ) around an already rewritten expression.
+QVector<Token> wrap(const QString &function, const QVector<Token> &expr, const QStringList &extra, const QString &pre)
+{
+    QVector<Token> o = {makeWord(function, pre), makeSymbol(QStringLiteral("("), QString())};
+    o += expr;
+    if (!o.isEmpty() && o.size() > 2)
+        o[2].pre.clear();
+    for (const QString &e : extra) {
+        o.append(makeSymbol(QStringLiteral(","), QString()));
+        o.append(makeWord(e));
+    }
+    o.append(makeSymbol(QStringLiteral(")"), QString()));
+    return o;
+}
+
+QVector<Token> convertTo(TargetType type, const QString &length, const QVector<Token> &expr, const QString &style,
+                         const QString &pre, const QString &typeText)
+{
+    switch (type) {
+    case TargetType::DateTime:
+        return wrap(QStringLiteral("norvix_datetime"), expr, {}, pre);
+    case TargetType::Date:
+        return wrap(QStringLiteral("norvix_date"), expr, {}, pre);
+    case TargetType::Text:
+        return wrap(QStringLiteral("norvix_text"), expr, {length, style.isEmpty() ? QStringLiteral("-1") : style}, pre);
+    case TargetType::Integer:
+        return wrap(QStringLiteral("norvix_int"), expr, {}, pre);
+    case TargetType::Real:
+        return wrap(QStringLiteral("norvix_real"), expr, {}, pre);
+    case TargetType::Unknown:
+        break;
+    }
+    throw DbError(QStringLiteral("Type %1 is not a defined system type.").arg(typeText));
+}
+
+QString renamed(const Token &k)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("GETDATE"), QStringLiteral("norvix_getdate")},
+        {QStringLiteral("SYSDATETIME"), QStringLiteral("norvix_getdate")},
+        {QStringLiteral("ISNULL"), QStringLiteral("ifnull")},
+        {QStringLiteral("LEN"), QStringLiteral("norvix_len")},
+        {QStringLiteral("CHARINDEX"), QStringLiteral("norvix_charindex")},
+        {QStringLiteral("SUBSTRING"), QStringLiteral("substr")},
+        {QStringLiteral("LEFT"), QStringLiteral("norvix_left")},
+        {QStringLiteral("RIGHT"), QStringLiteral("norvix_right")},
+        {QStringLiteral("ISNUMERIC"), QStringLiteral("norvix_isnumeric")},
+        {QStringLiteral("NEWID"), QStringLiteral("norvix_newid")},
+        {QStringLiteral("DATALENGTH"), QStringLiteral("length")},
+    };
+    return k.kind == TokKind::Word ? names.value(k.text.toUpper()) : QString();
+}
+
+bool isDatePartFunction(const Token &k) { return k.isWord("DATEDIFF") || k.isWord("DATEADD") || k.isWord("DATEPART") || k.isWord("DATENAME"); }
+
+QVector<Token> functions(const QVector<Token> &t)
+{
+    const QVector<int> match = matchParens(t);
+    const int n = int(t.size());
+    QVector<Token> o;
+    o.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const Token &k = t.at(i);
+        const bool call = k.kind == TokKind::Word && i + 1 < n && t.at(i + 1).isSymbol("(") && match.at(i + 1) > i;
+        if (!call) {
+            if (k.isWord("CURRENT_TIMESTAMP"))
+                o.append(makeWord(QStringLiteral("norvix_getdate()"), k.pre));
+            else
+                o.append(k);
+            continue;
+        }
+        const int open = i + 1;
+        const int close = match.at(open);
+        if (k.isWord("CONVERT") || k.isWord("TRY_CONVERT")) {
+            const auto args = splitTopLevel(t, open + 1, close, match);
+            if (args.size() < 2)
+                throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(k.text));
+            QString length;
+            const TargetType type = classify(t, args.at(0).first, args.at(0).second, &length);
+            const QVector<Token> expr = functions(t.mid(args.at(1).first, args.at(1).second - args.at(1).first));
+            const QString style = args.size() > 2 ? joinForSqlite(t, args.at(2).first, args.at(2).second) : QString();
+            o += convertTo(type, length, expr, style, k.pre, joinOriginal(t, args.at(0).first, args.at(0).second));
+            i = close;
+            continue;
+        }
+        if (k.isWord("CAST") || k.isWord("TRY_CAST")) {
+            int as = -1;
+            for (int j = open + 1; j < close; ++j) {
+                if (t.at(j).isSymbol("(") && match.at(j) > j)
+                    j = match.at(j);
+                else if (t.at(j).isWord("AS"))
+                    as = j;
+            }
+            if (as < 0)
+                throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(k.text));
+            QString length;
+            const TargetType type = classify(t, as + 1, close, &length);
+            const QVector<Token> expr = functions(t.mid(open + 1, as - open - 1));
+            o += convertTo(type, length, expr, QString(), k.pre, joinOriginal(t, as + 1, close));
+            i = close;
+            continue;
+        }
+        if (isDatePartFunction(k) && open + 2 < close && t.at(open + 1).isName()) {
+            // The date part is a bare word in T-SQL; it travels as text to the engine's function.
+            o.append(makeWord(QStringLiteral("norvix_") + k.text.toLower(), k.pre));
+            o.append(t.at(open));
+            o.append(makeString(t.at(open + 1).name().toLower(), QString()));
+            i = open + 1;
+            continue;
+        }
+        if (k.isWord("YEAR") || k.isWord("MONTH") || k.isWord("DAY")) {
+            o.append(makeWord(QStringLiteral("norvix_datepart"), k.pre));
+            o.append(t.at(open));
+            o.append(makeString(k.text.toLower(), QString()));
+            o.append(makeSymbol(QStringLiteral(","), QString()));
+            i = open;
+            continue;
+        }
+        const QString to = renamed(k);
+        o.append(to.isEmpty() ? k : makeWord(to, k.pre));
+    }
+    return o;
+}
+
+bool isTextFunction(const QString &f)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("norvix_text"), QStringLiteral("upper"), QStringLiteral("lower"), QStringLiteral("ltrim"),
+        QStringLiteral("rtrim"), QStringLiteral("trim"), QStringLiteral("substr"), QStringLiteral("replace"),
+        QStringLiteral("norvix_left"), QStringLiteral("norvix_right"), QStringLiteral("char"),
+        QStringLiteral("nchar"), QStringLiteral("space"), QStringLiteral("replicate"), QStringLiteral("str"),
+        QStringLiteral("norvix_datename"), QStringLiteral("quotename"), QStringLiteral("norvix_newid")};
+    return names.contains(f);
+}
+
+bool passesTextThrough(const QString &f)
+{
+    return f == QLatin1String("ifnull") || f == QLatin1String("coalesce") || f == QLatin1String("max")
+        || f == QLatin1String("min") || f == QLatin1String("nullif") || f == QLatin1String("iif");
+}
+
+bool isComparison(const Token &k)
+{
+    return k.isSymbol("=") || k.isSymbol("<") || k.isSymbol(">") || k.isSymbol("<=") || k.isSymbol(">=")
+        || k.isSymbol("<>") || k.isSymbol("!=");
+}
+
+bool isBoundary(const Token &k)
+{
+    return isComparison(k) || k.isSymbol(",") || isReserved(k);
+}
+
+} // namespace
+
+QVector<Token> rewriteFunctions(const QVector<Token> &t) { return functions(t); }
+
+QVector<Token> rewriteOperators(const QVector<Token> &tIn, const QHash<QString, ColumnKind> &kinds)
+{
+    QVector<Token> t = tIn;
+    const int n = int(t.size());
+    struct Level {
+        QVector<int> plus;
+        bool segText = false;
+        bool anyText = false;
+        QString function;
+    };
+    QVector<Level> levels(1);
+    QVector<bool> concat(n, false);
+    auto endSegment = [&](Level &l) {
+        if (l.segText)
+            for (int p : l.plus)
+                concat[p] = true;
+        l.anyText = l.anyText || l.segText;
+        l.plus.clear();
+        l.segText = false;
+    };
+    auto kindOf = [&](int i) {
+        // the last part of a dotted name, never its qualifier
+        if (!t.at(i).isName() || isReserved(t.at(i)) || (i + 1 < n && t.at(i + 1).isSymbol(".")))
+            return ColumnKind::Other;
+        return kinds.value(t.at(i).name().toLower(), ColumnKind::Other);
+    };
+    for (int i = 0; i < n; ++i) {
+        const Token &k = t.at(i);
+        if (k.isSymbol("(")) {
+            Level l;
+            if (i > 0 && t.at(i - 1).kind == TokKind::Word && !isReserved(t.at(i - 1)))
+                l.function = t.at(i - 1).text.toLower();
+            levels.append(l);
+        } else if (k.isSymbol(")")) {
+            if (levels.size() > 1) {
+                Level l = levels.takeLast();
+                endSegment(l);
+                const bool text = l.function.isEmpty() ? l.anyText
+                                                       : isTextFunction(l.function) || (passesTextThrough(l.function) && l.anyText);
+                if (text)
+                    levels.last().segText = true;
+            }
+        } else if (k.isSymbol("+")) {
+            levels.last().plus.append(i);
+        } else if (k.kind == TokKind::String) {
+            levels.last().segText = true;
+        } else if (kindOf(i) == ColumnKind::Text) {
+            levels.last().segText = true;
+        } else if (isBoundary(k)) {
+            endSegment(levels.last());
+        }
+        // A date literal compared with, or assigned to, a date-time column is written the
+        // way the column stores it ('12/01/2026' -> '2026-12-01 00:00:00').
+        if (isComparison(k) && i > 0 && i + 1 < n) {
+            int lit = -1;
+            if (kindOf(i - 1) == ColumnKind::DateTime && t.at(i + 1).kind == TokKind::String)
+                lit = i + 1;
+            else if (kindOf(i + 1) == ColumnKind::DateTime && t.at(i - 1).kind == TokKind::String
+                     && !(i > 1 && t.at(i - 2).isSymbol("+")))
+                lit = i - 1;
+            if (lit >= 0 && !(lit + 1 < n && t.at(lit + 1).isSymbol("+"))) {
+                const QString norm = normalizeDateTimeText(t.at(lit).stringValue());
+                if (!norm.isNull())
+                    t[lit] = makeString(norm, t.at(lit).pre);
+            }
+        }
+        if (k.isWord("BETWEEN") && i > 0 && kindOf(i - 1) == ColumnKind::DateTime && i + 3 < n
+            && t.at(i + 1).kind == TokKind::String && t.at(i + 2).isWord("AND") && t.at(i + 3).kind == TokKind::String) {
+            for (int lit : {i + 1, i + 3}) {
+                const QString norm = normalizeDateTimeText(t.at(lit).stringValue());
+                if (!norm.isNull())
+                    t[lit] = makeString(norm, t.at(lit).pre);
+            }
+        }
+    }
+    while (!levels.isEmpty()) {
+        Level l = levels.takeLast();
+        endSegment(l);
+    }
+    for (int i = 0; i < n; ++i)
+        if (concat.at(i))
+            t[i].text = QStringLiteral("||");
+    return t;
+}
+
+} // namespace db::embedded

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+namespace db::embedded {
+
+enum class ColumnKind { Other, Text, DateTime, Number };
+
+struct ColumnInfo {
+    QString name;
+    QString type;    // as declared
+    bool notNull = false;
+    QString defaultValue;
+    bool primaryKey = false;
+};
+
+ColumnKind kindOfType(const QString &declaredType);
+
+// What the rewriter needs of the engine: the current database, attaching a database on
+// first reference (throws DbError when it does not exist) and the columns of a table.
+class RewriteContext {
+public:
+    virtual ~RewriteContext() = default;
+    virtual QString defaultSchema() const = 0;                       // attached name, or empty
+    virtual QString attach(const QString &databaseAsWritten) = 0;    // returns the attached name
+    virtual QVector<ColumnInfo> columns(const QString &schema, const QString &table) = 0;
+};
+
+// One T-SQL statement made ready for SQLite.
+struct Rewritten {
+    enum class Action {
+        Sql,            // run `sql` in order (inside a savepoint when more than one)
+        Use,            // make `database` the default
+        CreateDatabase,
+        DropDatabase,
+        Begin, Commit, Rollback,
+        Noop,           // accepted, nothing to do (SET NOCOUNT, ALTER COLUMN, PRINT ...)
+        If,             // `sql` holds one SELECT giving 1 or 0
+        Else, BlockBegin, BlockEnd,
+        SelectInto,     // create `target` from the columns of `sql[0]`, then fill it
+        AddIdentity,    // rebuild `target` with a new identity column `identityColumn`
+    };
+    Action action = Action::Sql;
+    QStringList sql;
+    QString database;                 // Use / CreateDatabase / DropDatabase, as written
+    QString targetSchema, targetTable; // SelectInto / AddIdentity / updatable query / DDL
+    QString targetWritten;            // the object as the statement wrote it, for messages
+    QString identityColumn;           // AddIdentity: the new column
+    QStringList schemas;              // attached databases the statement uses
+    QHash<QString, QString> written;  // lower-case table name -> name as written
+    bool ddl = false;                 // changes the schema: the caches must be dropped
+    bool updatable = false;           // the query carries the rowid as its last column
+};
+
+} // namespace db::embedded

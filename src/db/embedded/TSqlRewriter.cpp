@@ -1,0 +1,214 @@
+#include "db/embedded/TSqlRewriter.h"
+#include "db/embedded/TokenUtil.h"
+#include "db/DbError.h"
+
+namespace db::embedded {
+
+namespace {
+
+[[noreturn]] void syntaxError(const QString &near)
+{
+    throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(near));
+}
+
+int findTopLevel(const QVector<Token> &t, int from, int to, const char *kw, const QVector<int> &match)
+{
+    for (int i = from; i < to; ++i) {
+        if (t.at(i).isSymbol("(") && match.at(i) > i)
+            i = match.at(i);
+        else if (t.at(i).isWord(kw))
+            return i;
+    }
+    return -1;
+}
+
+QVector<Token> slice(const QVector<Token> &t, int from, int to) { return t.mid(from, to - from); }
+
+bool isJoinWord(const Token &t)
+{
+    return t.isWord("JOIN") || t.isWord("INNER") || t.isWord("LEFT") || t.isWord("RIGHT") || t.isWord("FULL")
+        || t.isWord("CROSS") || t.isWord("OUTER");
+}
+
+} // namespace
+
+Rewritten TSqlRewriter::rewrite(const Statement &s, bool forUpdate)
+{
+    Rewritten out;
+    if (s.isEmpty()) {
+        out.action = Rewritten::Action::Noop;
+        return out;
+    }
+    const Token &first = s.first();
+    const Token second = s.size() > 1 ? s.at(1) : Token();
+    using A = Rewritten::Action;
+    auto simple = [&](A a) {
+        out.action = a;
+        return out;
+    };
+    if (first.isWord("IF")) {
+        if (s.size() < 2)
+            syntaxError(first.text);
+        QVector<Token> cond = {makeWord(QStringLiteral("SELECT"), QString()), makeWord(QStringLiteral("CASE")),
+                               makeWord(QStringLiteral("WHEN"))};
+        cond += slice(s, 1, int(s.size()));
+        cond += {makeWord(QStringLiteral("THEN")), makeWord(QStringLiteral("1")), makeWord(QStringLiteral("ELSE")),
+                 makeWord(QStringLiteral("0")), makeWord(QStringLiteral("END"))};
+        out.sql.append(dml(cond, out));
+        out.action = A::If;
+        return out;
+    }
+    if (first.isWord("ELSE"))
+        return simple(A::Else);
+    if (first.isWord("END"))
+        return simple(A::BlockEnd);
+    if (first.isWord("BEGIN")) {
+        if (s.size() == 1)
+            return simple(A::BlockBegin);
+        if (second.isWord("TRAN") || second.isWord("TRANSACTION"))
+            return simple(A::Begin);
+        throw DbError(needsServerMessage(QStringLiteral("BEGIN %1").arg(second.text)));
+    }
+    if (first.isWord("COMMIT"))
+        return simple(A::Commit);
+    if (first.isWord("ROLLBACK"))
+        return simple(A::Rollback);
+    if (first.isWord("GO") || first.isWord("PRINT"))
+        return simple(A::Noop);
+    if (first.isWord("USE")) {
+        if (s.size() != 2 || !second.isName())
+            syntaxError(s.size() > 2 ? s.at(2).text : first.text);
+        out.database = second.name();
+        return simple(A::Use);
+    }
+    if (first.isWord("SET")) {
+        if (second.kind == TokKind::Variable)
+            throw DbError(needsServerMessage(QStringLiteral("A T-SQL variable (SET @...)")));
+        if (second.isWord("IDENTITY_INSERT")) {
+            // SQLite takes explicit values for an identity column at any time; only check the table's database.
+            QStringList parts;
+            if (parseMultipart(s, 2, &parts) == 2)
+                syntaxError(second.text);
+            resolveTable(parts, out);
+        } else if (!second.isName()) {
+            syntaxError(first.text);
+        }
+        return simple(A::Noop);
+    }
+    if (first.isWord("DECLARE"))
+        throw DbError(needsServerMessage(QStringLiteral("DECLARE (T-SQL variables and cursors)")));
+    if (first.isWord("EXEC") || first.isWord("EXECUTE"))
+        throw DbError(needsServerMessage(QStringLiteral("Running a stored procedure (%1 %2)")
+                                             .arg(first.text, joinOriginal(s, 1, qMin(int(s.size()), 6)))));
+    if (first.isWord("CREATE"))
+        return rewriteCreate(s);
+    if (first.isWord("ALTER"))
+        return rewriteAlter(s);
+    if (first.isWord("DROP"))
+        return rewriteDrop(s);
+    if (first.isWord("TRUNCATE")) {
+        if (!second.isWord("TABLE"))
+            syntaxError(first.text);
+        QVector<Token> del = {makeWord(QStringLiteral("DELETE"), QString()), makeWord(QStringLiteral("FROM"))};
+        del += slice(s, 2, int(s.size()));
+        out.sql.append(dml(del, out));
+        return out;
+    }
+    if (first.isWord("SELECT") || first.isWord("WITH")) {
+        const QVector<int> match = matchParens(s);
+        const int into = findTopLevel(s, 1, int(s.size()), "INTO", match);
+        if (into > 0 && first.isWord("SELECT"))
+            return rewriteSelectInto(s, into);
+        out.sql.append(dml(s, out, forUpdate));
+        return out;
+    }
+    if (first.isWord("UPDATE")) {
+        const QVector<int> match = matchParens(s);
+        if (findTopLevel(s, 1, int(s.size()), "FROM", match) > 0) {
+            out.sql.append(dml(rewriteUpdateFrom(s), out));
+            return out;
+        }
+        out.sql.append(dml(s, out));
+        return out;
+    }
+    if (first.isWord("INSERT") || first.isWord("DELETE")) {
+        out.sql.append(dml(s, out));
+        return out;
+    }
+    if (first.isName() && !isReserved(first)) {
+        // T-SQL runs "proc args" as the first statement of a batch as a procedure call.
+        static const char *const serverOnly[] = {"WHILE", "RAISERROR", "DBCC", "BACKUP", "RESTORE", "GRANT",
+                                                 "REVOKE", "DENY", "MERGE", "WAITFOR", "DEALLOCATE", "OPEN",
+                                                 "FETCH", "CLOSE", "RETURN", "SAVE"};
+        for (const char *w : serverOnly)
+            if (first.isWord(w))
+                throw DbError(needsServerMessage(first.text.toUpper()));
+        QStringList parts;
+        const int e = parseMultipart(s, 0, &parts);
+        // What follows a procedure's name is its arguments; anything else is not T-SQL.
+        if (e < s.size()) {
+            const Token &arg = s.at(e);
+            const bool argument = arg.kind == TokKind::String || arg.kind == TokKind::Number
+                || arg.kind == TokKind::Variable || arg.kind == TokKind::Param || arg.isSymbol("-")
+                || (arg.isName() && !isReserved(arg));
+            if (!argument)
+                syntaxError(arg.text);
+        }
+        throw DbError(needsServerMessage(QStringLiteral("The stored procedure '%1'").arg(parts.join(QLatin1Char('.')))));
+    }
+    syntaxError(first.text);
+}
+
+QPair<QString, QString> TSqlRewriter::resolveTable(const QStringList &parts, Rewritten &out)
+{
+    if (parts.isEmpty())
+        syntaxError(QString());
+    QString schema;
+    if (parts.size() >= 3 && !parts.at(parts.size() - 3).isEmpty()) {
+        const QString db = parts.at(parts.size() - 3);
+        if (db.compare(QLatin1String("msdb"), Qt::CaseInsensitive) == 0)
+            throw DbError(needsServerMessage(QStringLiteral("SQL Server Agent (the msdb database)")));
+        if (db.compare(QLatin1String("tempdb"), Qt::CaseInsensitive) == 0)
+            schema = QStringLiteral("temp");
+        else
+            schema = m_ctx.attach(db);
+    } else {
+        schema = m_ctx.defaultSchema();
+    }
+    const QString table = parts.last();
+    if (table.startsWith(QLatin1Char('#')))
+        schema = QStringLiteral("temp");
+    if (!schema.isEmpty() && !out.schemas.contains(schema))
+        out.schemas.append(schema);
+    out.written.insert(table.toLower(), parts.join(QLatin1Char('.')));
+    return {schema, table};
+}
+
+QString TSqlRewriter::dml(const QVector<Token> &tokens, Rewritten &out, bool forUpdate)
+{
+    m_tables.clear();
+    QVector<Token> t = removeTableHints(tokens);
+    t = topToLimit(t);
+    t = aliasPlainColumns(t);
+    t = resolveNames(t, out);
+    if (forUpdate)
+        t = addLocator(t, out);
+    t = rewriteFunctions(t);
+    bool wantsColumns = false;
+    for (const Token &k : t)
+        if (k.isSymbol("+") || k.kind == TokKind::String) {
+            wantsColumns = true;
+            break;
+        }
+    if (wantsColumns) {
+        // What the statement's own tables say about their columns decides text or number.
+        QHash<QString, ColumnKind> kinds;
+        for (const auto &ref : std::as_const(m_tables))
+            for (const ColumnInfo &c : m_ctx.columns(ref.first, ref.second))
+                kinds.insert(c.name.toLower(), kindOfType(c.type));
+        t = rewriteOperators(t, kinds);
+    }
+    return joinForSqlite(t);
+}
+
+} // namespace db::embedded

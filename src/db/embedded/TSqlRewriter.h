@@ -1,0 +1,51 @@
+#pragma once
+
+#include "db/embedded/Rewritten.h"
+#include "db/embedded/StatementSplitter.h"
+
+namespace db::embedded {
+
+// Turns one T-SQL statement into what SQLite runs. Works on tokens only, so string literals,
+// bracketed names and comments are never altered. Throws DbError in SQL Server's words.
+class TSqlRewriter {
+public:
+    explicit TSqlRewriter(RewriteContext &ctx) : m_ctx(ctx) {}
+
+    Rewritten rewrite(const Statement &s, bool forUpdate = false);
+
+    // The passes for an ordinary statement (SELECT, INSERT, UPDATE, DELETE ...).
+    QString dml(const QVector<Token> &tokens, Rewritten &out, bool forUpdate = false);
+
+    // Where a name of one, two or three parts lives: the attached database and the table.
+    QPair<QString, QString> resolveTable(const QStringList &parts, Rewritten &out);
+
+private:
+    Rewritten rewriteCreate(const Statement &s);
+    Rewritten rewriteAlter(const Statement &s);
+    Rewritten rewriteDrop(const Statement &s);
+    Rewritten rewriteSelectInto(const Statement &s, int intoAt);
+    QVector<Token> rewriteUpdateFrom(const QVector<Token> &t);
+
+    QVector<Token> resolveNames(const QVector<Token> &t, Rewritten &out);
+    QVector<Token> addLocator(const QVector<Token> &t, Rewritten &out);
+    Token catalogSource(const QString &schema, bool sys, const QString &view, const QString &written);
+    Token objectIdCall(const QVector<Token> &t, int open, int close, Rewritten &out);
+
+    RewriteContext &m_ctx;
+    QVector<QPair<QString, QString>> m_tables;   // (schema, table) the statement names
+};
+
+// Separate passes, each one linear in the statement's length.
+QVector<Token> removeTableHints(const QVector<Token> &t);
+QVector<Token> topToLimit(const QVector<Token> &t);
+QVector<Token> aliasPlainColumns(const QVector<Token> &t);
+QVector<Token> rewriteFunctions(const QVector<Token> &t);
+// `+` between text operands becomes `||`; date literals compared with or assigned to a
+// date-time column are written in the stored form. `columns` maps lower-case names to kinds.
+QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, ColumnKind> &columns);
+
+// "mm/dd/yyyy[ hh:mm[:ss][ AM|PM]]", "yyyy-mm-dd[ hh:mm:ss[.fff]]", "yyyymmdd" -> stored text.
+// Returns a null QString when the text is none of these.
+QString normalizeDateTimeText(const QString &text);
+
+} // namespace db::embedded

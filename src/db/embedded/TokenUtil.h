@@ -1,0 +1,24 @@
+#pragma once
+
+#include "db/embedded/Tokenizer.h"
+
+#include <QStringList>
+
+namespace db::embedded {
+
+// For every "(" its matching ")" and back; -1 for an unbalanced one. One pass with a stack.
+QVector<int> matchParens(const QVector<Token> &t);
+
+// A T-SQL reserved word that can never be a table or column name written without brackets.
+bool isReserved(const Token &t);
+
+// A dotted name starting at `i` ("db..t", "[db].[dbo].[t]", "alias.col", "t"); parts may be
+// empty (the middle of "db..t"). Returns the index after it, or i when there is no name.
+int parseMultipart(const QVector<Token> &t, int i, QStringList *parts);
+
+// Splits [from, to) at the commas that are outside parentheses.
+QVector<QPair<int, int>> splitTopLevel(const QVector<Token> &t, int from, int to, const QVector<int> &match);
+
+QString needsServerMessage(const QString &what);
+
+} // namespace db::embedded

@@ -1,0 +1,229 @@
+#include "db/embedded/Tokenizer.h"
+#include "db/DbError.h"
+
+namespace db::embedded {
+
+namespace {
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#'); }
+bool isIdentPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$')
+        || c == QLatin1Char('@');
+}
+
+[[noreturn]] void unclosedQuote(const QString &sql, int from)
+{
+    throw DbError(QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                      .arg(sql.mid(from + 1, 60)));
+}
+
+// Index just past a literal delimited by `close`, where a doubled close stands for itself.
+int scanDelimited(const QString &sql, int start, QChar close)
+{
+    const int n = sql.size();
+    int i = start + 1;
+    while (i < n) {
+        if (sql.at(i) == close) {
+            if (i + 1 < n && sql.at(i + 1) == close) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool Token::isWord(const char *kw) const
+{
+    return kind == TokKind::Word && text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+}
+
+QString Token::name() const
+{
+    if (kind == TokKind::Bracketed)
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("]]"), QStringLiteral("]"));
+    if (kind == TokKind::Quoted)
+        return text.mid(1, text.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return text;
+}
+
+QString Token::stringValue() const
+{
+    const int start = text.startsWith(QLatin1Char('\'')) ? 1 : 2;
+    return text.mid(start, text.size() - start - 1).replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
+QVector<Token> tokenize(const QString &sql, QString *trailing)
+{
+    QVector<Token> out;
+    out.reserve(sql.size() / 4 + 4);
+    const int n = sql.size();
+    int i = 0;
+    int preStart = 0;
+    auto push = [&](TokKind k, int start, int end) {
+        Token t;
+        t.kind = k;
+        t.pre = sql.mid(preStart, start - preStart);
+        t.text = sql.mid(start, end - start);
+        out.append(std::move(t));
+        preStart = end;
+        i = end;
+    };
+    while (i < n) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const int end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            if (end < 0)
+                throw DbError(QStringLiteral("Missing end comment mark '*/'."));
+            i = end + 2;
+        } else if (c == QLatin1Char('\'')) {
+            const int end = scanDelimited(sql, i, QLatin1Char('\''));
+            if (end < 0)
+                unclosedQuote(sql, i);
+            push(TokKind::String, i, end);
+        } else if ((c == QLatin1Char('N') || c == QLatin1Char('n')) && next == QLatin1Char('\'')) {
+            const int end = scanDelimited(sql, i + 1, QLatin1Char('\''));
+            if (end < 0)
+                unclosedQuote(sql, i + 1);
+            push(TokKind::String, i, end);
+        } else if (c == QLatin1Char('[')) {
+            const int end = scanDelimited(sql, i, QLatin1Char(']'));
+            if (end < 0)
+                throw DbError(QStringLiteral("Unclosed quotation mark after the character string '%1'.")
+                                  .arg(sql.mid(i + 1, 60)));
+            push(TokKind::Bracketed, i, end);
+        } else if (c == QLatin1Char('"')) {
+            const int end = scanDelimited(sql, i, QLatin1Char('"'));
+            if (end < 0)
+                unclosedQuote(sql, i);
+            push(TokKind::Quoted, i, end);
+        } else if (c.isDigit() || (c == QLatin1Char('.') && next.isDigit())) {
+            int j = i;
+            while (j < n && (sql.at(j).isDigit() || sql.at(j) == QLatin1Char('.')))
+                ++j;
+            if (j < n && (sql.at(j) == QLatin1Char('e') || sql.at(j) == QLatin1Char('E'))) {
+                int k = j + 1;
+                if (k < n && (sql.at(k) == QLatin1Char('+') || sql.at(k) == QLatin1Char('-')))
+                    ++k;
+                if (k < n && sql.at(k).isDigit()) {
+                    j = k;
+                    while (j < n && sql.at(j).isDigit())
+                        ++j;
+                }
+            }
+            push(TokKind::Number, i, j);
+        } else if (c == QLatin1Char('@')) {
+            int j = i + 1;
+            while (j < n && isIdentPart(sql.at(j)))
+                ++j;
+            push(TokKind::Variable, i, j);
+        } else if (isIdentStart(c)) {
+            int j = i + 1;
+            while (j < n && isIdentPart(sql.at(j)))
+                ++j;
+            push(TokKind::Word, i, j);
+        } else if (c == QLatin1Char('?')) {
+            push(TokKind::Param, i, i + 1);
+        } else {
+            static const char *twoChar[] = {"<=", ">=", "<>", "!=", "!<", "!>", "||", "==", "+=", "-=", "*=", "/="};
+            int len = 1;
+            for (const char *op : twoChar)
+                if (c == QLatin1Char(op[0]) && next == QLatin1Char(op[1]))
+                    len = 2;
+            push(TokKind::Symbol, i, i + len);
+        }
+    }
+    if (trailing)
+        *trailing = sql.mid(preStart);
+    return out;
+}
+
+Token makeWord(const QString &text, const QString &pre) { return Token{TokKind::Word, text, pre}; }
+Token makeSymbol(const QString &text, const QString &pre) { return Token{TokKind::Symbol, text, pre}; }
+Token makeString(const QString &value, const QString &pre) { return Token{TokKind::String, quoteString(value), pre}; }
+Token makeQuotedName(const QString &name, const QString &pre) { return Token{TokKind::Quoted, quoteName(name), pre}; }
+
+QString quoteName(const QString &name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString quoteString(const QString &value)
+{
+    QString s = value;
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+namespace {
+
+bool wordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('"') || c == QLatin1Char('\''); }
+
+// Appends one token; a blank goes in where the source had one, and wherever dropping a token
+// would glue two words together or make "--" or "/*" out of two operators.
+void appendToken(QString &out, const QString &text, bool blank)
+{
+    if (!out.isEmpty() && !text.isEmpty()) {
+        const QChar last = out.back();
+        const QChar first = text.front();
+        if (blank || (wordChar(last) && wordChar(first)) || (last == QLatin1Char('-') && first == QLatin1Char('-'))
+            || (last == QLatin1Char('/') && first == QLatin1Char('*')))
+            out += QLatin1Char(' ');
+    }
+    out += text;
+}
+
+} // namespace
+
+QString joinForSqlite(const QVector<Token> &tokens, int from, int to)
+{
+    if (to < 0)
+        to = int(tokens.size());
+    QString out;
+    // Comments are left out of the SQLite text (a line comment must never swallow code that a
+    // rewrite moved next to it), so the statement cache keys on the code alone.
+    for (int i = from; i < to; ++i) {
+        const Token &t = tokens.at(i);
+        const bool blank = !t.pre.isEmpty();
+        switch (t.kind) {
+        case TokKind::Bracketed:
+            appendToken(out, quoteName(t.name()), blank);
+            break;
+        case TokKind::String:
+            appendToken(out, t.text.startsWith(QLatin1Char('\'')) ? t.text : t.text.mid(1), blank);
+            break;
+        case TokKind::Word:
+            // A T-SQL temp table name (#t) is a plain name to SQLite once quoted.
+            appendToken(out, t.text.startsWith(QLatin1Char('#')) ? quoteName(t.text) : t.text, blank);
+            break;
+        default:
+            appendToken(out, t.text, blank);
+        }
+    }
+    return out;
+}
+
+QString joinOriginal(const QVector<Token> &tokens, int from, int to)
+{
+    if (to < 0)
+        to = int(tokens.size());
+    QString out;
+    for (int i = from; i < to; ++i)
+        out += (i == from ? QString() : tokens.at(i).pre) + tokens.at(i).text;
+    return out.trimmed();
+}
+
+} // namespace db::embedded

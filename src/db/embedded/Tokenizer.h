@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+namespace db::embedded {
+
+enum class TokKind {
+    Word,       // keyword or plain identifier (also #temp names)
+    Bracketed,  // [name]
+    Quoted,     // "name"
+    String,     // 'text' (N'text' too; see national)
+    Number,
+    Symbol,     // punctuation and operators
+    Param,      // ?
+    Variable,   // @name
+};
+
+// One significant token. `pre` holds the blanks and comments in front of it, so joining
+// pre + text of every token gives back the source exactly; comments are never looked into.
+struct Token {
+    TokKind kind = TokKind::Symbol;
+    QString text;
+    QString pre;
+
+    bool is(TokKind k) const { return kind == k; }
+    bool isWord(const char *kw) const;           // a keyword, any letter case
+    bool isSymbol(const char *s) const { return kind == TokKind::Symbol && text == QLatin1String(s); }
+    bool isName() const { return kind == TokKind::Word || kind == TokKind::Bracketed || kind == TokKind::Quoted; }
+    QString name() const;                        // the identifier without its brackets or quotes
+    QString stringValue() const;                 // the value of a string literal, '' undone
+};
+
+// Cuts T-SQL text into tokens in one pass. Throws DbError on an unterminated string literal,
+// bracketed or quoted name, or block comment. `trailing` receives the blanks and comments
+// after the last token.
+QVector<Token> tokenize(const QString &sql, QString *trailing = nullptr);
+
+Token makeWord(const QString &text, const QString &pre = QStringLiteral(" "));
+Token makeSymbol(const QString &text, const QString &pre = QStringLiteral(" "));
+Token makeString(const QString &value, const QString &pre = QStringLiteral(" "));
+Token makeQuotedName(const QString &name, const QString &pre = QStringLiteral(" "));
+
+// The tokens written back as SQLite text: [names] become "names", N'x' becomes 'x'.
+QString joinForSqlite(const QVector<Token> &tokens, int from = 0, int to = -1);
+// The tokens as the user wrote them (for error messages).
+QString joinOriginal(const QVector<Token> &tokens, int from = 0, int to = -1);
+
+QString quoteName(const QString &name);
+QString quoteString(const QString &value);
+
+} // namespace db::embedded

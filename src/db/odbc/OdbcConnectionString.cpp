@@ -1,0 +1,167 @@
+#include "db/odbc/OdbcConnectionString.h"
+#include "db/DbError.h"
+
+#include <QFileInfo>
+
+namespace db::odbc {
+
+namespace {
+
+struct ServerParts {
+    QString host;
+    QString instance;
+    QString port;
+};
+
+// "host", "host\instance", "host,port", with an optional "tcp:" in front.
+ServerParts splitServer(QString server)
+{
+    if (server.startsWith(QLatin1String("tcp:"), Qt::CaseInsensitive))
+        server = server.mid(4);
+    ServerParts parts;
+    const int comma = server.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        parts.port = server.mid(comma + 1).trimmed();
+        server = server.left(comma);
+    }
+    const int slash = server.indexOf(QLatin1Char('\\'));
+    if (slash >= 0) {
+        parts.instance = server.mid(slash + 1).trimmed();
+        server = server.left(slash);
+    }
+    parts.host = server.trimmed();
+    return parts;
+}
+
+bool isLocalAlias(const QString &host)
+{
+    return host.isEmpty() || host == QLatin1String(".") || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0;
+}
+
+bool hasDriver(const OdbcPlatform &p, const QString &name)
+{
+    for (const QString &d : p.installedDrivers)
+        if (d.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString windowsDriver(const OdbcPlatform &p)
+{
+    static const char *const preferred[] = {"ODBC Driver 18 for SQL Server", "ODBC Driver 17 for SQL Server",
+                                            "SQL Server Native Client 11.0", "SQL Server"};
+    for (const char *name : preferred)
+        if (hasDriver(p, QLatin1String(name)))
+            return QLatin1String(name);
+    // Every Windows has the old "SQL Server" driver even when enumeration found nothing.
+    return QStringLiteral("SQL Server");
+}
+
+bool integratedSecurity(const ConnectionString &cs)
+{
+    const QString v = cs.value({"Integrated Security", "Trusted_Connection"}).trimmed();
+    return v.compare(QLatin1String("SSPI"), Qt::CaseInsensitive) == 0
+        || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        || v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+}
+
+QString passThrough(const ConnectionString &cs)
+{
+    QStringList out;
+    for (const auto &p : cs.pairs())
+        out << odbcPair(p.first, p.second);
+    return out.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+QString odbcPair(const QString &key, const QString &value)
+{
+    bool quote = value.isEmpty() || value.front().isSpace() || value.back().isSpace();
+    for (QChar c : value) {
+        if (c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}') || c == QLatin1Char('='))
+            quote = true;
+    }
+    if (!quote)
+        return key + QLatin1Char('=') + value;
+    QString escaped = value;
+    escaped.replace(QLatin1String("}"), QLatin1String("}}"));
+    return key + QLatin1String("={") + escaped + QLatin1Char('}');
+}
+
+QString translateConnectionString(const ConnectionString &cs, const OdbcPlatform &platform)
+{
+    if (cs.contains(QStringLiteral("Driver")) || cs.contains(QStringLiteral("DSN")))
+        return passThrough(cs);
+
+    const ServerParts server = splitServer(cs.server());
+    QStringList out;
+    if (platform.windows) {
+        const QString driver = windowsDriver(platform);
+        out << QStringLiteral("DRIVER={%1}").arg(driver);
+        QString target = server.host.isEmpty() ? QStringLiteral("(local)") : server.host;
+        if (!server.port.isEmpty())
+            target = QStringLiteral("tcp:%1,%2").arg(target, server.port);
+        else if (!server.instance.isEmpty())
+            target += QLatin1Char('\\') + server.instance;
+        out << odbcPair(QStringLiteral("SERVER"), target);
+        // Driver 18 encrypts by default; site servers run with their own self-signed certificate.
+        if (driver.startsWith(QLatin1String("ODBC Driver")))
+            out << QStringLiteral("TrustServerCertificate=yes");
+    } else {
+        if (hasDriver(platform, QStringLiteral("FreeTDS")))
+            out << QStringLiteral("DRIVER={FreeTDS}");
+        else if (!platform.freeTdsLibrary.isEmpty())
+            out << odbcPair(QStringLiteral("DRIVER"), platform.freeTdsLibrary);
+        else
+            throw DbError(QStringLiteral("No ODBC driver for SQL Server is installed (FreeTDS, package tdsodbc)."));
+        const QString host = isLocalAlias(server.host) ? QStringLiteral("localhost") : server.host;
+        if (!server.instance.isEmpty() && server.port.isEmpty()) {
+            // FreeTDS asks the server's browser service for the instance's port.
+            out << odbcPair(QStringLiteral("SERVER"), host + QLatin1Char('\\') + server.instance);
+        } else {
+            out << odbcPair(QStringLiteral("SERVER"), host);
+            out << odbcPair(QStringLiteral("PORT"), server.port.isEmpty() ? QStringLiteral("1433") : server.port);
+        }
+        out << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
+    }
+
+    if (integratedSecurity(cs) && cs.user().isNull()) {
+        out << QStringLiteral("Trusted_Connection=yes");
+    } else {
+        if (!cs.user().isNull())
+            out << odbcPair(QStringLiteral("UID"), cs.user());
+        if (!cs.password().isNull())
+            out << odbcPair(QStringLiteral("PWD"), cs.password());
+    }
+    if (!cs.database().isEmpty())
+        out << odbcPair(QStringLiteral("DATABASE"), cs.database());
+    const QString app = cs.value({"Application Name", "APP"});
+    if (!app.isEmpty())
+        out << odbcPair(QStringLiteral("APP"), app);
+    return out.join(QLatin1Char(';'));
+}
+
+OdbcPlatform currentPlatform(const QStringList &installedDrivers)
+{
+    OdbcPlatform p;
+#ifdef _WIN32
+    p.windows = true;
+#else
+    static const char *const places[] = {
+        "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so",
+        "/usr/lib/i386-linux-gnu/odbc/libtdsodbc.so",   "/usr/lib/arm-linux-gnueabihf/odbc/libtdsodbc.so",
+        "/usr/lib/odbc/libtdsodbc.so",                  "/usr/lib64/libtdsodbc.so",
+        "/usr/local/lib/libtdsodbc.so",                 "/usr/lib/libtdsodbc.so"};
+    for (const char *place : places) {
+        if (QFileInfo::exists(QLatin1String(place))) {
+            p.freeTdsLibrary = QLatin1String(place);
+            break;
+        }
+    }
+#endif
+    p.installedDrivers = installedDrivers;
+    return p;
+}
+
+} // namespace db::odbc

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "db/ConnectionString.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace db::odbc {
+
+// What the machine offers for reaching SQL Server over ODBC; gathered once by the driver and
+// passed in so that the translation itself stays a pure function.
+struct OdbcPlatform {
+    bool windows = false;
+    QStringList installedDrivers;   // names registered with the driver manager
+    QString freeTdsLibrary;         // path of libtdsodbc.so when FreeTDS is not registered
+};
+
+// Translates a stored connection string (PROVIDER=SQLOLEDB;Server=host;uid=...;pwd=...;database=...)
+// into the connection string of the ODBC driver that reaches SQL Server on this platform.
+// A string that already names an ODBC Driver or DSN is passed on as it stands (re-quoted).
+// Throws DbError when no SQL Server driver is available.
+QString translateConnectionString(const ConnectionString &cs, const OdbcPlatform &platform);
+
+// "key=value" with the value brace-quoted when ODBC needs it (blanks at either end, ; { } =),
+// a closing brace inside doubled.
+QString odbcPair(const QString &key, const QString &value);
+
+// The platform as found on this machine.
+OdbcPlatform currentPlatform(const QStringList &installedDrivers);
+
+} // namespace db::odbc

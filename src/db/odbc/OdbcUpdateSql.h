@@ -1,0 +1,60 @@
+#pragma once
+
+#include "db/Driver.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace db::odbc {
+
+// The single table named by a SELECT's FROM, as written ("Billing..tbBill", "[db].[dbo].[t]"),
+// or an empty string when the result comes from a join, several tables, a derived table or a
+// UNION (such a result cannot be written back).
+QString baseTableOf(const QString &select);
+
+// A multi-part name split into its parts, brackets removed: "db..t" -> {"db", "", "t"}.
+struct TableName {
+    QString catalog;
+    QString schema;
+    QString table;
+};
+TableName splitTableName(const QString &name);
+
+QString quoteName(const QString &name);   // [name], a ] inside doubled
+
+// What a write-back needs to know about the base table.
+struct TableInfo {
+    QStringList columns;          // in table order
+    QStringList keyColumns;       // the primary key, empty when there is none
+    QString identityColumn;       // empty when none
+    QSet<QString> longColumns;    // lower-case names of text/ntext/image/(max) columns
+    bool hasColumn(const QString &name) const;
+    QString columnName(const QString &name) const;   // the table's spelling, or empty
+};
+
+// The columns that locate a row of the result: the primary key when all its columns are in the
+// result, else every result column of the table that can be compared with `=`.
+QStringList locatorColumns(const TableInfo &table, const QStringList &resultColumns, bool *isKey);
+
+struct SqlText {
+    QString sql;
+    QVector<QVariant> params;
+};
+
+// UPDATE of one row: the changed fields set, the row found by the locator's original values
+// (IS NULL for a NULL). TOP (1) unless the locator is a key, so that two rows alike in every
+// compared column never both change.
+SqlText buildUpdate(const UpdateTarget &target, bool locatorIsKey, const QStringList &columns, const Row &original,
+                      const QVector<int> &changed, const Row &current);
+
+// INSERT of the set fields (DEFAULT VALUES when none).
+SqlText buildInsert(const QString &table, const QStringList &columns, const QVector<int> &set, const Row &values);
+
+// SELECT of the given columns of one row found by the given column values.
+SqlText buildReadBack(const QString &table, const QStringList &selectColumns, const QStringList &whereColumns,
+                        const QVector<QVariant> &whereValues, bool top1);
+
+} // namespace db::odbc

@@ -1,0 +1,280 @@
+#include "app/ModuleCatalogue.h"
+#include "app/WindowRegistry.h"
+#include "app/frmLauncherBig.h"
+#include "config/Settings.h"
+#include "platform/DataDir.h"
+#include "platform/Dialogs.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/ProgramFolder.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+// The launcher on real widgets, with its module catalogue read from a temporary program folder.
+class tst_launcher : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_root;           // <root>/app is the program folder, modules live beside it
+    platform::ScriptedDialogs m_dialogs;
+    platform::RecordingLauncher m_launcher;
+
+    QString appDir() const { return m_root.filePath(QStringLiteral("app")); }
+
+    static QPushButton *button(QWidget *w, const QString &caption)
+    {
+        for (auto *b : w->findChildren<QPushButton *>())
+            if (b->objectName().startsWith(QLatin1String("cmdModule_")) && b->text() == caption)
+                return b;
+        return nullptr;
+    }
+
+    static void touch(const QString &path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    std::unique_ptr<frmLauncherBig> launcher()
+    {
+        auto w = std::make_unique<frmLauncherBig>();
+        w->timer1()->stop();   // tests fire the start-up timer themselves
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+    static int visibleModules(frmLauncherBig *w)
+    {
+        int n = 0;
+        for (auto *b : w->moduleButtons())
+            n += b->isVisibleTo(w) ? 1 : 0;
+        return n;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        settings::setSettingsRoot(m_root.filePath(QStringLiteral("settings")));
+        QDir().mkpath(appDir());
+        platform::setProgramFolder(appDir());
+        platform::setDialogs(&m_dialogs);
+        platform::setProcessLauncher(&m_launcher);
+    }
+
+    void init()
+    {
+        m_dialogs.shown.clear();
+        m_launcher.starts.clear();
+        m_launcher.failing.clear();
+    }
+
+    void shippedCatalogueFillsEveryGroup()
+    {
+        QFile f(QDir(platform::dataDir()).filePath(QStringLiteral("modules.txt")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const ModuleCatalogue cat = ModuleCatalogue::parse(QString::fromUtf8(f.readAll()), f.fileName());
+        QCOMPARE(cat.problems, QStringList());
+        QCOMPARE(cat.buttonCount(), ModuleCatalogue::kButtons);
+    }
+
+    void windowShowsGroupsButtonsAndVersion()
+    {
+        auto w = launcher();
+        QCOMPARE(w->windowTitle(), QStringLiteral("NORVIX Management Studio"));
+        QCOMPARE(w->moduleButtons().size(), 73);
+        QCOMPARE(m_dialogs.shown.size(), 0);
+        auto *inventory = w->findChild<QGroupBox *>(QStringLiteral("fraInventory"));
+        QCOMPARE(inventory->title(), QStringLiteral("Pharmacy && Inventory"));
+        QVERIFY(inventory->font().bold());
+        QCOMPARE(inventory->font().pointSize(), 8);
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lblVer"))->text(), QStringLiteral("  ver." NORVIX_VERSION));
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("search:"));
+        QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("cmdClose"))->text(), QStringLiteral("Clos&e"));
+        QCOMPARE(w->moduleButtons().first()->palette().color(QPalette::Button), QColor(Qt::white));
+        QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("cmdModule_72"))->text(), QStringLiteral("Help &Desk"));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("lower case") << "nurse" << "Nurse &Station" << true;
+        QTest::newRow("mixed case") << "wArD" << "Ward Census" << true;
+        QTest::newRow("marker before the word") << "station" << "Nurse &Station" << true;
+        QTest::newRow("marker inside the word") << "results" << "Lab Res&ults" << false;
+        QTest::newRow("marker typed too") << "&station" << "Nurse &Station" << true;
+        QTest::newRow("other caption hidden") << "nurse" << "Payroll" << false;
+    }
+
+    void search()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, caption);
+        auto w = launcher();
+        w->show();
+        w->findChild<QLineEdit *>(QStringLiteral("txtSearch"))->setText(search);
+        QPushButton *b = button(w.get(), caption);
+        QVERIFY2(b, qPrintable(caption));
+        QTEST(b->isVisible(), "visible");
+        w->findChild<QLineEdit *>(QStringLiteral("txtSearch"))->clear();
+        QCOMPARE(visibleModules(w.get()), 73);
+    }
+
+    void moduleCommands_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("tag") << "Payroll" << "HR/Payroll.exe" << QStringList{};
+        QTest::newRow("empty tag, marker removed") << "&Calculator Pad" << "Calculator Pad/Calculator Pad.exe" << QStringList{};
+        QTest::newRow("quoted tag is a command line")
+            << "Remote Support" << "C:\\Program Files\\NORVIX\\Remote Support\\rsclient.exe" << QStringList{"/quiet"};
+    }
+
+    void moduleCommands()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, program);
+        auto w = launcher();
+        button(w.get(), caption)->click();
+        QCOMPARE(m_launcher.starts.size(), 1);
+        const QString expected = program.contains(QLatin1Char(':')) ? program : m_root.filePath(program);
+        QCOMPARE(m_launcher.starts.first().program, expected);
+        QTEST(m_launcher.starts.first().arguments, "arguments");
+        QCOMPARE(m_launcher.starts.first().style, platform::WindowStyle::Normal);
+        QCOMPARE(m_dialogs.shown.size(), 0);
+    }
+
+    void missingModuleReportsAndEnablesItsButtonAgain()
+    {
+        auto w = launcher();
+        m_launcher.failing.append(m_root.filePath(QStringLiteral("HR/Payroll.exe")));
+        QPushButton *b = button(w.get(), QStringLiteral("Payroll"));
+        b->click();
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        QCOMPARE(m_dialogs.shown.first().title, QStringLiteral("Not Installed"));
+        QCOMPARE(m_dialogs.shown.first().text, QStringLiteral("Not Installed. \\..\\\\HR\\Payroll.exe exists."));
+        QVERIFY(b->isEnabled());
+    }
+
+    void checkModulesExistColours()
+    {
+        touch(m_root.filePath(QStringLiteral("HR/Payroll.exe")));
+        touch(m_root.filePath(QStringLiteral("Help Desk/Help Desk")));   // installed without ".exe"
+        auto w = launcher();
+        w->CheckModulesExist();
+        auto colour = [&](const char *caption) { return button(w.get(), QString::fromUtf8(caption))->palette().color(QPalette::Button); };
+        QCOMPARE(colour("Payroll"), frmLauncherBig::installedColour());
+        QCOMPARE(colour("Help &Desk"), frmLauncherBig::installedColour());
+        QCOMPARE(colour("Timekeeping"), frmLauncherBig::missingColour());
+        QCOMPARE(colour("Remote Support"), frmLauncherBig::missingColour());   // a command line is never a file
+        QCOMPARE(colour("Internet Portal"), QColor(Qt::white));               // missing, keeps its colour
+    }
+
+    void setupRunsTheInstallerMinimised()
+    {
+        auto w = launcher();
+        w->findChild<QPushButton *>(QStringLiteral("cmdModuleSetup"))->click();
+        QCOMPARE(m_launcher.starts.size(), 1);
+        QCOMPARE(m_launcher.starts.first().program, m_root.filePath(QStringLiteral("app/norvix installer.exe")));
+        QCOMPARE(m_launcher.starts.first().style, platform::WindowStyle::Minimised);
+    }
+
+    void timerOpensEachStartupWindowOncePerRun()
+    {
+        // The start-up windows stand in for the admin and billing windows: only whether and
+        // how the launcher opens them matters here.
+        QHash<QString, int> created;
+        for (const char *name : {"frmAdminTools", "frmBillUpdater", "frmBillRoomAccomodation"}) {
+            const QString n = QString::fromLatin1(name);
+            windows::registerWindow(n, [n, &created] {
+                ++created[n];
+                auto *w = new QWidget;
+                if (n == QLatin1String("frmAdminTools")) {
+                    (new QLineEdit(w))->setObjectName(QStringLiteral("txtPW"));
+                    (new QCheckBox(w))->setObjectName(QStringLiteral("chkAdminPC"));
+                }
+                return w;
+            });
+        }
+        resetLauncherStartupForTests();
+        SaveSetting(AppTitle, QStringLiteral("settings"), QStringLiteral("chkAdminPC"), QStringLiteral("0"));
+        SaveSetting(AppTitle, QStringLiteral("settings"), QStringLiteral("chkUpdatePatientsBill"), QStringLiteral("1"));
+        SaveSetting(AppTitle, QStringLiteral("settings"), QStringLiteral("chkRA"), QStringLiteral("1"));
+
+        auto w = std::make_unique<frmLauncherBig>();
+        QVERIFY(w->timer1()->isActive());
+        QCOMPARE(w->timer1()->interval(), 100);
+        QTRY_VERIFY(!w->timer1()->isActive());
+        QCOMPARE(created.value(QStringLiteral("frmAdminTools")), 0);
+        QCOMPARE(created.value(QStringLiteral("frmBillUpdater")), 1);
+        QCOMPARE(created.value(QStringLiteral("frmBillRoomAccomodation")), 1);
+
+        // Later in the run the admin PC is switched on and the processors' windows were closed:
+        // only the admin window is new.
+        windows::existing(QStringLiteral("frmBillUpdater"))->close();
+        windows::existing(QStringLiteral("frmBillRoomAccomodation"))->close();
+        SaveSetting(AppTitle, QStringLiteral("settings"), QStringLiteral("chkAdminPC"), QStringLiteral("1"));
+        auto again = std::make_unique<frmLauncherBig>();
+        QTRY_VERIFY(!again->timer1()->isActive());
+        QCOMPARE(created.value(QStringLiteral("frmAdminTools")), 1);
+        QCOMPARE(created.value(QStringLiteral("frmBillUpdater")), 1);
+        QCOMPARE(created.value(QStringLiteral("frmBillRoomAccomodation")), 1);
+        QWidget *admin = windows::existing(QStringLiteral("frmAdminTools"));
+        QVERIFY(admin->isVisible());
+        QCOMPARE(admin->findChild<QLineEdit *>(QStringLiteral("txtPW"))->text(), QStringLiteral("731"));
+        QVERIFY(admin->findChild<QCheckBox *>(QStringLiteral("chkAdminPC"))->isChecked());
+        admin->close();
+    }
+
+    void badCatalogueIsReportedAndTheLauncherStillOpens()
+    {
+        QFile f(QDir(appDir()).filePath(QStringLiteral("modules.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[fraBilling]\nInpatient Billing | \\Billing\\IP.exe\nno bar on this line\n[fraNowhere]\n");
+        f.close();
+        auto w = launcher();
+        QTRY_COMPARE(m_dialogs.shown.size(), 1);
+        const QString text = m_dialogs.shown.first().text;
+        QVERIFY(text.contains(QStringLiteral("line 3: expected \"caption | tag\"")));
+        QVERIFY(text.contains(QStringLiteral("unknown group [fraNowhere]")));
+        QVERIFY(text.contains(QStringLiteral("group [fraNurse] has 0 of its 14 buttons")));
+        QCOMPARE(w->moduleButtons().size(), 1);
+        QCOMPARE(w->moduleButtons().first()->text(), QStringLiteral("Inpatient Billing"));
+        QFile::remove(f.fileName());
+    }
+
+    void replaceString_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("with");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("marker") << "&Admission" << "&" << "" << "Admission";
+        QTest::newRow("doubled marker") << "Pharmacy && Stock" << "&" << "" << "Pharmacy  Stock";
+        QTest::newRow("letter case ignored") << "aXbxc" << "X" << "-" << "a-b-c";
+        QTest::newRow("joined again") << "aabb-c" << "ab" << "" << "-c";
+        QTest::newRow("nothing to do") << "plain" << "&" << "" << "plain";
+    }
+
+    void replaceString()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, what);
+        QFETCH(QString, with);
+        ReplaceString(source, what, with);
+        QTEST(source, "result");
+    }
+};
+
+QTEST_MAIN(tst_launcher)
+#include "tst_launcher.moc"

@@ -1,0 +1,331 @@
+// The statements the program sends, run on the embedded engine with the effect SQL Server
+// would have: the rows, columns or error text each one gives.
+#include "HospitalFixture.h"
+
+#include <QtTest>
+
+class TestEmbeddedCorpus : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void statement_data();
+    void statement();
+};
+
+namespace {
+
+const QString kNeedsServer = QStringLiteral("needs Microsoft SQL Server");
+
+QString outcome(db::Connection &conn, const QString &sql, bool query)
+{
+    try {
+        if (!query) {
+            conn.execute(sql);
+            return QStringLiteral("OK");
+        }
+        db::Recordset rs = conn.openRecordset(sql);
+        return fixture::render(rs);
+    } catch (const db::DbError &e) {
+        return QStringLiteral("ERROR: ") + e.description();
+    }
+}
+
+} // namespace
+
+void TestEmbeddedCorpus::statement_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("check");      // a query run afterwards; empty: the statement is the query
+    QTest::addColumn<QString>("expected");   // rendered rows, "count:N", or "ERROR: text" (the statement's)
+
+    auto row = [](const char *name, const char *sql, const char *check, const char *expected) {
+        QTest::newRow(name) << QString::fromUtf8(sql) << QString::fromUtf8(check) << QString::fromUtf8(expected);
+    };
+
+    // Bill-totals updater: feed, listing with an index hint, watermark.
+    row("feed select",
+        "SELECT top 20 SequenceNumber,IDNum,DRCR,Amount,RevenueID FROM Billing..tbBillDailyBill  WITH (NOLOCK) WHERE 1=1 "
+        "  AND SequenceNumber > (SELECT TOP 1 Last_tbBillDailyBill_SequenceNum FROM PATIENT_DATA..tbHospitalInfo)  "
+        " ORDER BY SequenceNumber ASC", "",
+        "SequenceNumber,IDNum,DRCR,Amount,RevenueID|1,P1,D,1500,RA|2,P2,D,250.25,LB|3,P1,C,100,PH");
+    row("listing with index hint",
+        "SELECT SequenceNumber,IDNum,DRCR,Amount,RevenueID FROM Billing..tbBillDailyBill  "
+        "WITH(INDEX(by_IdNum_RevenueID_TransDate)) WHERE 1=1   AND IDNum='p1'   ", "",
+        "SequenceNumber,IDNum,DRCR,Amount,RevenueID|1,P1,D,1500,RA|3,P1,C,100,PH");
+    row("stock feed with null watermark",
+        "SELECT top 20 SequenceNumber, IDNum   FROM INVENTORY..tbInvStockCard  WITH (NOLOCK)  WHERE 1=1 "
+        "  AND SequenceNumber > (SELECT TOP 1 Last_tbInvStockCard_SequenceNum FROM PATIENT_DATA..tbHospitalInfo)  "
+        " ORDER BY SequenceNumber ASC", "", "SequenceNumber,IDNum");
+    row("watermark update",
+        "UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum =  '2'  WHERE HOSPITALID='1'  ",
+        "SELECT  Last_tbBillDailyBill_SequenceNum,Last_tbInvStockCard_SequenceNum FROM PATIENT_DATA..tbHospitalInfo   WHERE HOSPITALID='1'  ",
+        "Last_tbBillDailyBill_SequenceNum,Last_tbInvStockCard_SequenceNum|2,NULL");
+    row("money comes back to four places",
+        "SELECT BILL_Hospital FROM PATIENT_DATA..tbPatient2 WHERE IDNum='P3' ", "", "BILL_Hospital|1.2346");
+    row("hospital record",
+        "select Company,OPDPassword,PayrollDB from Patient_DATA..tbHospitalInfo order by hospitalid asc ", "",
+        "Company,OPDPassword,PayrollDB|Norvix General,NULL,NULL");
+    row("bracketed three-part name", "select dbversion from [PATIENT_DATA].[dbo].[tbHospitalInfo] ", "", "dbversion|NULL");
+    row("hospital name update",
+        "update Patient_DATA..tbHospitalInfo set Company='St. Luke''s' ",
+        "select Company from Patient_DATA..tbHospitalInfo", "Company|St. Luke's");
+    row("zero totals of admitted patients",
+        "UPDATE P2 set BILL_Hospital=0,BILL_Pharma=0 FROM Patient_Data..tbpatient2       AS P2  INNER JOIN "
+        "Patient_Data..tbpatient  AS P1  ON P1.IDNUM = P2.IDNUM  where dcrdate is null ",
+        "SELECT IDNum, BILL_Hospital FROM Patient_DATA..tbPatient2 ORDER BY IDNum",
+        "IDNum,BILL_Hospital|P1,0|P2,5|p3,0");
+    row("zero totals since a start date",
+        "UPDATE P2 set P2.BILL_Hospital=0 FROM Patient_Data..tbpatient2       AS P2  INNER JOIN "
+        "Patient_Data..tbpatient  AS P1  ON P1.IDNUM = P2.IDNUM  where admdate >=CONVERT(DATETIME,'12/05/2026')",
+        "SELECT IDNum, BILL_Hospital FROM Patient_DATA..tbPatient2 ORDER BY IDNum",
+        "IDNum,BILL_Hospital|P1,100.5|P2,5|p3,0");
+    row("update with the table itself in FROM",
+        "UPDATE tbPatient2 SET CreditLine = 9 FROM tbPatient2 INNER JOIN tbPatient ON tbPatient.IDNum = tbPatient2.IDNum "
+        "WHERE tbPatient.RoomID = 'R2'",
+        "SELECT IDNum, CreditLine FROM tbPatient2 ORDER BY IDNum", "IDNum,CreditLine|P1,NULL|P2,9|p3,NULL");
+    row("first bill since a start date",
+        "SELECT top 1 SequenceNumber FROM Billing..tbBillDailyBill WHERE TransDate>= CONVERT(DATETIME,'12/02/2026')  order by SequenceNumber",
+        "", "SequenceNumber|1");
+    row("earliest admitted patient",
+        "select admdate,idnum from Patient_Data..tbpatient where dcrdate is null order by admdate asc", "",
+        "admdate,idnum|2026-12-01 22:00:00,P1|2026-12-05 09:30:00,p3");
+    row("room charge patients with the clock",
+        "SELECT IDNum, AdmDate, DcrDate, RoomID, [Room-In] AS RoomIN, RoomChargeDate, GETDATE() AS NowDate "
+        "FROM PATIENT_DATA..tbPatient  WHERE DCRDate IS NULL AND BillingDate IS NULL ", "",
+        "IDNum,AdmDate,DcrDate,RoomID,RoomIN,RoomChargeDate,NowDate|P1,2026-12-01 22:00:00,NULL,R1,0,NULL,2026-12-12 08:00:00|"
+        "p3,2026-12-05 09:30:00,NULL,R1,0,NULL,2026-12-12 08:00:00");
+    row("room rate with alias and hint",
+        "SELECT RoomRate AS RoomRate,RevenueID FROM Build_File..tbCoRoom R WITH (NOLOCK) WHERE R.RoomID = 'r1'", "",
+        "RoomRate,RevenueID|1500,RA");
+    row("reference number stays text",
+        "SELECT SequenceNumber FROM Billing..tbBillDailyBill WHERE IDNum = 'P1' AND RefNum='12/01/2026'", "", "SequenceNumber|1");
+    row("us date literal against a date-time column",
+        "SELECT IDNum FROM Patient_DATA..tbPatient WHERE AdmDate >= '12/01/2026 00:00:00' ORDER BY AdmDate", "", "IDNum|P1|p3");
+    row("room charge reset",
+        "UPDATE  PATIENT_DATA..tbPatient  SET  RoomChargeDate = '12/06/2026 10:00 PM' where admdate>convert(Datetime,'12/05/2026')",
+        "SELECT IDNum, RoomChargeDate FROM PATIENT_DATA..tbPatient WHERE RoomChargeDate IS NOT NULL",
+        "IDNum,RoomChargeDate|p3,2026-12-06 22:00:00");
+
+    // Text joining, functions.
+    row("text joined with +", "SELECT Company + ' - ' + HospitalID AS x FROM Patient_DATA..tbHospitalInfo", "",
+        "x|Norvix General - 1");
+    row("numbers still add", "SELECT Amount + 1 AS a FROM Billing..tbBillDailyBill WHERE SequenceNumber = 1", "", "a|1501");
+    row("quoted revenue list",
+        "update  Build_File..[tbCoRoom] set RevenueID= '''' + RoomID + ''''",
+        "SELECT RevenueID FROM Build_File..tbCoRoom ORDER BY RoomID", "RevenueID|'R1'|'R2'");
+    row("isnull", "SELECT ISNULL(RoomChargeDate,'none') AS rc, LEN('ab  ') AS l FROM Patient_DATA..tbPatient WHERE IDNum='P1'",
+        "", "rc,l|none,2");
+    row("cast of a text version",
+        "Select  max(cast(Version as int)) as maxVersion  from Build_File.dbo.DBUpdates where 1=1 ", "", "maxVersion|2");
+    row("max id", "SELECT  max(ID) as VR FROM Build_File.dbo.DBUpdates", "", "VR|2");
+    row("script looked up by text",
+        "SELECT  * FROM Build_File.dbo.DBUpdates where convert(varchar(max),Script)='select [x] from t'", "", "count:1");
+    row("convert to short text and style 101",
+        "SELECT CONVERT(varchar(3), Company) AS c, CONVERT(varchar(10), GETDATE(), 101) AS d FROM Patient_DATA..tbHospitalInfo",
+        "", "c,d|Nor,12/12/2026");
+    row("order by cast", "select ID from Build_File.dbo.DBUpdates where 1=1  order by cast(version as bigint) desc   ", "",
+        "ID|2|1");
+    row("like with a bracket class",
+        "select ID  from Build_File.dbo.DBUpdates where 1=1  and type='SCRIPT' AND SCRIPT LIKE 'SELECT [[]x] from t' AND ID <> '1'",
+        "", "ID|2");
+    row("datediff counts hour boundaries",
+        "SELECT DATEDIFF(hour, '2026-12-01 22:30:00', '2026-12-02 08:10:00') AS h, DATEDIFF(day, AdmDate, GETDATE()) AS d "
+        "FROM Patient_DATA..tbPatient WHERE IDNum = 'P1'", "", "h,d|10,11");
+    row("count of bracketed column", "  SELECT  count ([ID])  as CNT  From [Build_File].[dbo].DBUpdates", "", "CNT|2");
+    row("top in parentheses", "SELECT TOP (2) IDNum FROM Patient_DATA..tbPatient ORDER BY AdmDate DESC", "", "IDNum|p3|P1");
+    row("left outer join with aliases",
+        "select top 100 A.IDNum as ID, B.BILL_Pharma from [Patient_DATA].[dbo].[tbPatient] A  left outer join "
+        "[Patient_DATA].[dbo].[tbPatient2] B on A.IDNum=B.IDNum  order by A.AdmDate desc", "",
+        "ID,BILL_Pharma|p3,0|P1,20|P2,0");
+    row("names ignore letter case", "SELECT IDNum FROM patient_data..TBPATIENT WHERE idnum = 'p1'", "", "IDNum|P1");
+
+    // Default database: USE, dbo., plain names.
+    row("use then plain name", "USE Billing SELECT COUNT(*) AS n FROM tbBillDailyBill", "", "n|3");
+    row("dbo name in the default database", "SELECT COUNT(*) AS n FROM dbo.tbPatient", "", "n|3");
+
+    // Catalog.
+    row("information_schema columns",
+        "Use Patient_DATA SELECT * FROM INFORMATION_SCHEMA.COLUMNS where COLUMN_NAME = 'roomchargedate' and TABLE_NAME = 'tbPatient'  ",
+        "", "count:1");
+    row("information_schema column type",
+        "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'tbpatient' "
+        "AND COLUMN_NAME IN ('AdmDate', 'RoomID') ORDER BY ORDINAL_POSITION", "",
+        "COLUMN_NAME,DATA_TYPE,CHARACTER_MAXIMUM_LENGTH|AdmDate,datetime,NULL|RoomID,varchar,10");
+    row("information_schema tables of another database",
+        "Use Build_file SELECT * FROM INFORMATION_SCHEMA.TABLES where TABLE_NAME = 'tbCoRoom'", "", "count:1");
+    row("information_schema table missing",
+        "SELECT * FROM INFORMATION_SCHEMA.TABLES where TABLE_NAME = 'tbCoOccupation'", "", "count:0");
+    row("sys.columns of object_id",
+        "Select name  from sys.columns where object_id = object_id('[tbPatient2]') ", "",
+        "name|IDNum|BILL_Hospital|BILL_Pharma|CreditLine|withpromisorynote");
+    row("object_id of a missing table", "SELECT object_id('dbo.tbNothing') AS id", "", "id|NULL");
+
+    // DDL the update windows send.
+    row("alter column is accepted",
+        "alter table patient_data.dbo.tbPatient  alter column RoomID varchar(500) null ",
+        "SELECT RoomID FROM patient_data..tbPatient WHERE IDNum='P1'", "RoomID|R1");
+    row("alter column of a missing column",
+        "alter table patient_data.dbo.tbPatient  alter column Nope varchar(500) null ", "",
+        "ERROR: Invalid column name 'Nope'.");
+    row("add a column", "alter table patient_data.dbo.tbPatient add FormDate datetime",
+        "SELECT FormDate FROM patient_data..tbpatient WHERE IDNum='P1'", "FormDate|NULL");
+    row("add an existing column", "ALTER TABLE  PATIENT_DATA..tbPatient  ADD  RoomID  VARCHAR(20) NULL", "",
+        "ERROR: Column names in each table must be unique. Column name 'RoomID' in table 'tbPatient' is specified more than once.");
+    row("add several columns",
+        "ALTER TABLE PATIENT_DATA..tbPatient2 ADD BILL_Doctor MONEY, [EmailStatus] [varchar](1) NULL, isPWD bit not null default(1)",
+        "SELECT BILL_Doctor, EmailStatus, isPWD FROM PATIENT_DATA..tbPatient2 WHERE IDNum = 'P1'", "BILL_Doctor,EmailStatus,isPWD|NULL,NULL,1");
+    row("add identity to a copied table",
+        "Select * Into patient_data.dbo.tbMasterHist From  patient_data.dbo.tbPatient2  WHERE 1=0; "
+        "alter table patient_data.dbo.tbMasterHist add ID bigint IDENTITY (1, 1) NOT NULL ; "
+        "INSERT INTO patient_data.dbo.tbMasterHist (IDNum) VALUES ('a') INSERT INTO patient_data.dbo.tbMasterHist (IDNum) VALUES ('b')",
+        "SELECT ID, IDNum FROM patient_data..tbMasterHist ORDER BY ID", "ID,IDNum|1,a|2,b");
+    row("create table with identity and insert",
+        "create table Build_File.dbo.tbCoOccupation (ID bigint IDENTITY (1, 1) NOT NULL, [Code] [varchar](10) NULL,"
+        "[Description] [varchar](500)  NULL,[Status] [varchar](1)  NULL)\n"
+        " insert into build_file.dbo.tbcoOccupation (Code,Description) VALUES('01','Nurse')\n"
+        " insert into build_file.dbo.tbcoOccupation (Code,Description) VALUES('02','Clerk')",
+        "SELECT ID, Code FROM Build_File..tbCoOccupation ORDER BY ID", "ID,Code|1,01|2,02");
+    row("create an existing table", "CREATE TABLE Build_File..tbCoRoom (RoomID varchar(10))", "",
+        "ERROR: There is already an object named 'tbCoRoom' in the database.");
+    row("create table with a repeated column", "CREATE TABLE Build_File..tbX (A int, a varchar(3))", "",
+        "ERROR: Column names in each table must be unique. Column name 'a' in table 'tbX' is specified more than once.");
+    row("empty copy of a table",
+        "Select * Into patient_data.dbo.tbhisPatient From  patient_data.dbo.tbPatient  WHERE 1=0;",
+        "SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'tbhisPatient' AND COLUMN_NAME = 'AdmDate'",
+        "DATA_TYPE|datetime");
+    row("top 0 copy keeps the identity",
+        "SELECT top 0 * INTO Billing..tbBillDailyBill_RA FROM Billing..tbBillDailyBill "
+        "INSERT INTO Billing..tbBillDailyBill_RA (IDNum) VALUES ('P9')",
+        "SELECT SequenceNumber, IDNum FROM Billing..tbBillDailyBill_RA", "SequenceNumber,IDNum|1,P9");
+    row("copy into an existing table", "select * into Patient_DATA..tbPatient2 FROM [Patient_Data].[dbo].tbPatient where 1=2",
+        "", "ERROR: There is already an object named 'tbPatient2' in the database.");
+    row("copy rows keeping their identity",
+        "SELECT top 0 * INTO Billing..tbBillDailyBill_RA FROM Billing..tbBillDailyBill; "
+        "SET IDENTITY_INSERT Billing..tbBillDailyBill_RA ON "
+        " INSERT INTO Billing..tbBillDailyBill_RA (SequenceNumber,IDNum)SELECT  top 2 SequenceNumber,IDNum   FROM Billing..tbBillDailyBill "
+        "WHERE SequenceNumber NOT IN (SELECT SequenceNumber FROM Billing..tbBillDailyBill_RA) order by SequenceNumber desc "
+        "SET IDENTITY_INSERT Billing..tbBillDailyBill_RA OFF",
+        "SELECT SequenceNumber, IDNum FROM Billing..tbBillDailyBill_RA ORDER BY 1", "SequenceNumber,IDNum|2,P2|3,P1");
+    row("indexes of the same name on two tables",
+        "CREATE NONCLUSTERED INDEX [by_HospNum] ON   patient_data.dbo.tbPatient  ([HospNum] ASC) "
+        "CREATE NONCLUSTERED INDEX [by_HospNum] ON [Patient_DATA].[dbo].tbPatient2 ([IDNum] ASC) WITH (PAD_INDEX  = OFF, "
+        "STATISTICS_NORECOMPUTE  = OFF, SORT_IN_TEMPDB = OFF, IGNORE_DUP_KEY = OFF, DROP_EXISTING = OFF, ONLINE = OFF, "
+        "ALLOW_ROW_LOCKS  = ON, ALLOW_PAGE_LOCKS  = ON) ON [PRIMARY]",
+        "select name from sys.indexes where object_id = (select object_id from sys.objects where name = 'tbpatient') and name is not null",
+        "name|by_HospNum");
+    row("index on the by-sequence column",
+        "CREATE NONCLUSTERED INDEX [by_SequenceNumber] ON [Billing].[dbo].[tbBillDailyBill]([SequenceNumber] Asc)",
+        "USE Billing select count(*) AS n from sys.indexes where name = 'by_SequenceNumber'", "n|1");
+    row("repeated index", "CREATE INDEX ix ON tbPatient (RoomID); CREATE INDEX ix ON tbPatient (HospNum)", "",
+        "ERROR: The operation failed because an index or statistics with name 'ix' already exists on table 'tbPatient'.");
+    row("drop an index",
+        "CREATE INDEX ix1 ON tbPatient (RoomID)\ndrop index ix1 on tbPatient ",
+        "select count(*) AS n from sys.indexes where name = 'ix1'", "n|0");
+    row("drop a missing table", "drop table patient_data.dbo.tbhisNothing", "",
+        "ERROR: Cannot drop the table 'patient_data.dbo.tbhisNothing', because it does not exist or you do not have permission.");
+    row("drop a table", "drop table Build_File..tbCoRoom",
+        "SELECT COUNT(*) AS n FROM Build_File.INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = 'tbCoRoom'", "n|0");
+    row("civil status codes",
+        "delete from build_file.dbo.tbcocivilstatus where civilstatusID = '1'; INSERT INTO build_file.dbo.tbcocivilstatus VALUES (6, 'Common Law');"
+        "INSERT INTO build_file.dbo.tbcocivilstatus VALUES (7, 'Annulled');",
+        "SELECT * FROM build_file..tbcocivilstatus ORDER BY 1", "civilstatusID,CivilStatus|6,Common Law|7,Annulled");
+    row("script store insert",
+        "Insert into Build_File.dbo.DBUpdates (Version,DateTime,TYPE,Module,Description,Script,[BY])  VALUES "
+        "('3',getdate(),'SCRIPT', 'DB','third','update x set y=''z''','admin')",
+        "SELECT ID, Version, [DateTime], Script FROM Build_File.dbo.DBUpdates WHERE Version='3'",
+        "ID,Version,DateTime,Script|3,3,2026-12-12 08:00:00,update x set y='z'");
+    row("delete by id", "delete from  Build_File.dbo.DBUpdates where id='1'",
+        "SELECT ID FROM Build_File.dbo.DBUpdates", "ID|2");
+    row("status columns missing", "Select top 20 * from Build_File.dbo.DBUpdates where 1=1 and (1=0  or runstatus=1 ) ", "",
+        "ERROR: Invalid column name 'runstatus'.");
+    row("status columns added",
+        "alter table Build_File.dbo.DBUpdates add  [RunStatus] varchar(1)  NULL \n"
+        "update Build_File.dbo.DBUpdates set RunStatus=1\n"
+        "Update Build_File.dbo.DBUpdates set RunStatus ='0' where version = '2'",
+        "Select top 20 ID from Build_File.dbo.DBUpdates where 1=1 and (1=0  or runstatus=1 or runstatus=0 or runstatus is null ) "
+        "order by cast(version as bigint) asc   ", "ID|1|2");
+
+    // Control flow the scripts use.
+    row("if object_id is null",
+        "IF object_id('Billing..tbCopy') IS NULL SELECT top 0 * INTO Billing..tbCopy FROM Billing..tbBillDailyBill\n"
+        "IF object_id('Billing..tbCopy') IS NULL SELECT top 0 * INTO Billing..tbCopy FROM Billing..tbBillDailyBill",
+        "SELECT COUNT(*) AS n FROM Billing.INFORMATION_SCHEMA.TABLES WHERE TABLE_NAME = 'tbCopy'", "n|1");
+    row("if not exists with begin end and else",
+        "IF NOT EXISTS (SELECT * FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'tbPatient' AND COLUMN_NAME = 'RoomID') "
+        "BEGIN ALTER TABLE patient_data..tbPatient ADD RoomID varchar(10) END ELSE "
+        "UPDATE patient_data..tbPatient SET RoomID = 'R7' WHERE IDNum = 'P1'",
+        "SELECT RoomID FROM tbPatient WHERE IDNum = 'P1'", "RoomID|R7");
+    row("set nocount and print", "SET NOCOUNT ON PRINT 'hi' SELECT 1 AS one", "", "one|1");
+    row("transaction text committed",
+        "BEGIN TRAN INSERT INTO Billing..tbBillDailyBill (IDNum) VALUES ('T1') COMMIT TRAN",
+        "SELECT COUNT(*) AS n FROM Billing..tbBillDailyBill WHERE IDNum = 'T1'", "n|1");
+    row("transaction text rolled back",
+        "BEGIN TRANSACTION INSERT INTO Billing..tbBillDailyBill (IDNum) VALUES ('T1') ROLLBACK",
+        "SELECT COUNT(*) AS n FROM Billing..tbBillDailyBill WHERE IDNum = 'T1'", "n|0");
+    row("create database again", "Create Database Billing ON (Name = Billing, FILENAME = 'x.mdf', SIZE = 4)", "",
+        "ERROR: Database 'Billing' already exists. Choose a different database name.");
+    row("create database and use it",
+        "Create Database Patient_Files ON (Name = Patient_Files, FILENAME = 'E:\\Patient_Files.mdf', SIZE = 4)\n"
+        "select * into Patient_Files..tbPatientImage FROM [Patient_Data].[dbo].tbPatient2 where 1=2",
+        "SELECT COUNT(*) AS n FROM Patient_Files..tbPatientImage", "n|0");
+
+    // Errors in the server's words; nothing changes.
+    row("missing table", "SELECT * FROM Patient_DATA..tbNothing", "", "ERROR: Invalid object name 'Patient_DATA..tbNothing'.");
+    row("missing database", "SELECT TOP 1 BilledDate FROM STATIOn..tbNurseDischargeNotice WITH (NOLOCK) WHERE IDNum='x'", "",
+        "ERROR: Database 'STATIOn' does not exist. Make sure that the name is entered correctly.");
+    row("use a missing database", "USE Radiology", "",
+        "ERROR: Database 'Radiology' does not exist. Make sure that the name is entered correctly.");
+    row("missing column", "SELECT Nope FROM Patient_DATA..tbPatient", "", "ERROR: Invalid column name 'Nope'.");
+    row("garbage", "garbage ((( ", "", "ERROR: Incorrect syntax near '('.");
+    row("misspelt keyword", "SELEC * FROM tbPatient", "", "ERROR: Incorrect syntax near '*'.");
+    row("syntax error inside", "SELECT * FROM tbPatient WHERE AND", "", "ERROR: Incorrect syntax near 'AND'.");
+    row("unterminated literal changes nothing",
+        "INSERT INTO Billing..tbBillDailyBill (IDNum) VALUES ('X1') SELECT 'abc",
+        "SELECT COUNT(*) AS n FROM Billing..tbBillDailyBill WHERE IDNum = 'X1'", "n|0");
+    row("server-only statement changes nothing",
+        "INSERT INTO Billing..tbBillDailyBill (IDNum) VALUES ('X1'); EXEC sp_who",
+        "SELECT COUNT(*) AS n FROM Billing..tbBillDailyBill WHERE IDNum = 'X1'", "n|0");
+    row("failing statement keeps the ones before",
+        "INSERT INTO Billing..tbBillDailyBill (IDNum) VALUES ('X1'); INSERT INTO Billing..tbNothing VALUES (1)",
+        "SELECT COUNT(*) AS n FROM Billing..tbBillDailyBill WHERE IDNum = 'X1'", "n|1");
+    row("failing add of several columns adds none",
+        "ALTER TABLE PATIENT_DATA..tbPatient2 ADD NewOne MONEY, BILL_Pharma MONEY",
+        "SELECT COUNT(*) AS n FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'tbPatient2' AND COLUMN_NAME = 'NewOne'", "n|0");
+    row("agent jobs", "select name FROM msdb.dbo.sysjobs", "", "ERROR: SQL Server Agent (the msdb database) needs Microsoft SQL Server; the embedded engine does not run it.");
+    row("remove job script",
+        "DECLARE @jobId binary(16) SELECT @jobId = job_id FROM msdb.dbo.sysjobs WHERE (name = N'Backup')  IF (@jobId IS NOT NULL) "
+        " BEGIN     EXEC msdb.dbo.sp_delete_job @jobId End", "",
+        "ERROR: DECLARE (T-SQL variables and cursors) needs Microsoft SQL Server; the embedded engine does not run it.");
+    row("stored procedure without exec",
+        "password..sp_Pass_SaveUser '8', 'ADMIN', 'ADMIN', 'ADMIN', 'AAA', '1/1', '7DA2', '00', '', '', 'A', 'A' ", "",
+        "ERROR: The stored procedure 'password..sp_Pass_SaveUser' needs Microsoft SQL Server; the embedded engine does not run it.");
+    row("cursor declaration",
+        " DECLARE @indexName VARCHAR(128) DECLARE [indexes] CURSOR FOR SELECT name FROM sysindexes", "",
+        "ERROR: DECLARE (T-SQL variables and cursors) needs Microsoft SQL Server; the embedded engine does not run it.");
+    row("bad date text", "SELECT CONVERT(DATETIME, '13/45/2026') AS d", "",
+        "ERROR: Conversion failed when converting date and/or time from character string.");
+}
+
+void TestEmbeddedCorpus::statement()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    fixture::Hospital h;
+    QString got;
+    if (check.isEmpty()) {
+        got = outcome(h.conn, sql, true);
+        if (expected.startsWith(QLatin1String("count:")) && !got.startsWith(QLatin1String("ERROR")))
+            got = QStringLiteral("count:%1").arg(got.count(QLatin1Char('|')));
+    } else {
+        const QString first = outcome(h.conn, sql, false);
+        if (first != QLatin1String("OK") && !expected.startsWith(QLatin1String("ERROR"))) {
+            // the statement's own error matters only when the check expects one
+            QVERIFY2(check.isEmpty() || !sql.contains(QLatin1String("changes nothing")), qPrintable(first));
+        }
+        got = outcome(h.conn, check, true);
+    }
+    QCOMPARE(got, expected);
+}
+
+QTEST_GUILESS_MAIN(TestEmbeddedCorpus)
+#include "tst_embedded_corpus.moc"

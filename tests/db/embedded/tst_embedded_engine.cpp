@@ -1,0 +1,267 @@
+// The embedded engine behind the connection API: updatable results, transactions across
+// database files, lazy attaching, values, parameters, time-outs and locks.
+#include "HospitalFixture.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+using fixture::Hospital;
+
+class TestEmbeddedEngine : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void updateChangesOnlyTheCurrentRow();
+    void updateThroughAnAliasedColumn();
+    void addNewReadsBackIdentityAndDefaults();
+    void readOnlyResultRefusesUpdates();
+    void transactionSpansTwoDatabaseFiles_data();
+    void transactionSpansTwoDatabaseFiles();
+    void moreDatabasesThanCanBeAttached();
+    void valuesComeBackTyped();
+    void parametersBindInOrder();
+    void defaultDatabaseFollowsUse();
+    void openFailsForMissingDatabase();
+    void commandTimeoutInterruptsLongStatement();
+    void secondConnectionWaitsForLock();
+    void closedConnectionRefusesWork();
+};
+
+void TestEmbeddedEngine::updateChangesOnlyTheCurrentRow()
+{
+    Hospital h;
+    db::Recordset rs = h.conn.openRecordset(
+        QStringLiteral("SELECT IDNum, RoomChargeDate FROM PATIENT_DATA..tbPatient WHERE DcrDate IS NULL ORDER BY IDNum"),
+        db::CursorType::ForwardOnly, db::LockType::Optimistic);
+    QCOMPARE(rs.recordCount(), 2);
+    QCOMPARE(rs.fieldCount(), 2);   // the row locator stays hidden
+    const QDateTime when(QDate(2026, 12, 2), QTime(22, 0));
+    rs.setField(QStringLiteral("RoomChargeDate"), when);
+    rs.update();
+    QCOMPARE(rs.field(QStringLiteral("roomchargedate")).toDateTime(), when);
+    db::Recordset check = h.conn.openRecordset(
+        QStringLiteral("SELECT IDNum, RoomChargeDate FROM PATIENT_DATA..tbPatient ORDER BY IDNum"));
+    QCOMPARE(fixture::render(check), QStringLiteral("IDNum,RoomChargeDate|P1,2026-12-02 22:00:00|P2,NULL|p3,NULL"));
+}
+
+void TestEmbeddedEngine::updateThroughAnAliasedColumn()
+{
+    Hospital h;
+    db::Recordset rs = h.conn.openRecordset(
+        QStringLiteral("SELECT IDNum, [Room-In] AS RoomIN, GETDATE() AS NowDate FROM PATIENT_DATA..tbPatient WHERE IDNum='P2'"),
+        db::CursorType::Dynamic, db::LockType::Optimistic);
+    rs.setField(QStringLiteral("RoomIN"), 0);
+    rs.update();
+    QCOMPARE(h.conn.scalar(QStringLiteral("SELECT [Room-In] FROM tbPatient WHERE IDNum='P2'")).toLongLong(), 0LL);
+    rs.setField(QStringLiteral("NowDate"), QDateTime::currentDateTime());
+    QVERIFY_THROWS_EXCEPTION(db::DbError, rs.update());
+}
+
+void TestEmbeddedEngine::addNewReadsBackIdentityAndDefaults()
+{
+    Hospital h;
+    h.conn.execute(QStringLiteral("ALTER TABLE Billing..tbBillDailyBill ADD Posted bit not null default(1)"));
+    db::Recordset rs = h.conn.openRecordset(
+        QStringLiteral("SELECT * FROM Billing..tbBillDailyBill WHERE IDNum = 'P7' AND RefNum='12/11/2026'"),
+        db::CursorType::ForwardOnly, db::LockType::Optimistic);
+    QVERIFY(rs.eof());
+    for (int i = 0; i < 2; ++i) {
+        rs.addNew();
+        rs.setField(QStringLiteral("IDNum"), QStringLiteral("P7"));
+        rs.setField(QStringLiteral("Amount"), 1500.0);
+        rs.setField(QStringLiteral("TransDate"), QDateTime(QDate(2026, 12, 11), QTime(22, 0)));
+        rs.update();
+        QCOMPARE(rs.field(QStringLiteral("SequenceNumber")).toLongLong(), 4LL + i);
+        QCOMPARE(rs.field(QStringLiteral("Posted")).toLongLong(), 1LL);
+        QVERIFY(rs.field(QStringLiteral("RefNum")).isNull());
+    }
+    // the row just added can be changed through the same result
+    rs.setField(QStringLiteral("RefNum"), QStringLiteral("12/11/2026"));
+    rs.update();
+    QCOMPARE(h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Billing..tbBillDailyBill WHERE RefNum = '12/11/2026'")).toLongLong(), 1LL);
+}
+
+void TestEmbeddedEngine::readOnlyResultRefusesUpdates()
+{
+    Hospital h;
+    db::Recordset rs = h.conn.openRecordset(QStringLiteral("SELECT IDNum FROM tbPatient"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, rs.setField(0, QStringLiteral("x")));
+    // a join is read back, but cannot be written row by row
+    db::Recordset joined = h.conn.openRecordset(
+        QStringLiteral("SELECT a.IDNum FROM tbPatient a INNER JOIN tbPatient2 b ON a.IDNum = b.IDNum"),
+        db::CursorType::ForwardOnly, db::LockType::Optimistic);
+    joined.setField(0, QStringLiteral("x"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, joined.update());
+}
+
+void TestEmbeddedEngine::transactionSpansTwoDatabaseFiles_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("commit") << true;
+    QTest::newRow("rollback") << false;
+}
+
+void TestEmbeddedEngine::transactionSpansTwoDatabaseFiles()
+{
+    QFETCH(bool, commit);
+    Hospital h;
+    {
+        db::Transaction t(h.conn);
+        h.conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, Amount) VALUES ('P1', 10)"));
+        h.conn.execute(QStringLiteral("UPDATE Patient_DATA..tbPatient2 SET BILL_Hospital = BILL_Hospital + 10 WHERE IDNum = 'P1'"));
+        // a database first used inside the transaction joins it
+        h.conn.execute(QStringLiteral("INSERT INTO INVENTORY..tbInvStockCard (IDNum) VALUES ('P1')"));
+        if (commit)
+            t.commit();
+    }
+    // a second connection sees the files as they were left
+    db::Connection other;
+    other.open(h.cs());
+    QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM Billing..tbBillDailyBill")).toLongLong(), commit ? 4LL : 3LL);
+    QCOMPARE(other.scalar(QStringLiteral("SELECT BILL_Hospital FROM tbPatient2 WHERE IDNum='P1'")).toDouble(), commit ? 110.5 : 100.5);
+    QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM INVENTORY..tbInvStockCard")).toLongLong(), commit ? 1LL : 0LL);
+}
+
+void TestEmbeddedEngine::moreDatabasesThanCanBeAttached()
+{
+    Hospital h;
+    for (int i = 0; i < 12; ++i) {
+        h.conn.execute(QStringLiteral("CREATE DATABASE Site%1").arg(i));
+        h.conn.execute(QStringLiteral("CREATE TABLE Site%1..t (n int)").arg(i));
+        h.conn.execute(QStringLiteral("INSERT INTO Site%1..t VALUES (%1)").arg(i));
+    }
+    // every database stays reachable, whichever were detached on the way
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(h.conn.scalar(QStringLiteral("SELECT n FROM site%1.dbo.t").arg(i)).toInt(), i);
+    QCOMPARE(h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tbPatient")).toInt(), 3);
+    // one transaction writing more files than can be attached is refused, and undone
+    h.conn.beginTrans();
+    QString error;
+    try {
+        for (int i = 0; i < 12; ++i)
+            h.conn.execute(QStringLiteral("INSERT INTO Site%1..t VALUES (100)").arg(i));
+    } catch (const db::DbError &e) {
+        error = e.description();
+    }
+    h.conn.rollbackTrans();
+    QVERIFY2(error.contains(QLatin1String("at most")), qPrintable(error));
+    QCOMPARE(h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Site0..t")).toInt(), 1);
+}
+
+void TestEmbeddedEngine::valuesComeBackTyped()
+{
+    Hospital h;
+    h.conn.execute(QStringLiteral("CREATE TABLE tbTypes (d datetime, sd smalldatetime, dt date, i int, b bit, big bigint, "
+                                  "m money, dec decimal(18,4), f float, v varchar(10), t text)"));
+    h.conn.execute(QStringLiteral("INSERT INTO tbTypes VALUES ('2026-12-01 10:00:00.250', '12/01/2026 10:00 PM', '2026-12-03', "
+                                  "1, 1, 9000000000, 0.1, 2.00005, 0.5, '', NULL)"));
+    h.conn.execute(QStringLiteral("UPDATE tbTypes SET m = m + 0.2"));
+    db::Recordset rs = h.conn.openRecordset(QStringLiteral("SELECT * FROM tbTypes"));
+    QCOMPARE(rs.field(QStringLiteral("d")).toDateTime(), QDateTime(QDate(2026, 12, 1), QTime(10, 0, 0, 250)));
+    QCOMPARE(rs.field(QStringLiteral("sd")).toDateTime(), QDateTime(QDate(2026, 12, 1), QTime(22, 0)));
+    QCOMPARE(rs.field(QStringLiteral("dt")).typeId(), QMetaType::QDate);
+    QCOMPARE(rs.field(QStringLiteral("i")).typeId(), QMetaType::LongLong);
+    QCOMPARE(rs.field(QStringLiteral("b")).typeId(), QMetaType::LongLong);
+    QCOMPARE(rs.field(QStringLiteral("big")).toLongLong(), 9000000000LL);
+    QCOMPARE(rs.field(QStringLiteral("m")).toDouble(), 0.3);      // exact to four places, not 0.30000000000000004
+    QCOMPARE(rs.field(QStringLiteral("dec")).toDouble(), 2.0001);
+    QCOMPARE(rs.field(QStringLiteral("f")).toDouble(), 0.5);
+    QCOMPARE(rs.field(QStringLiteral("v")).typeId(), QMetaType::QString);
+    QVERIFY(!rs.field(QStringLiteral("v")).isNull());
+    QVERIFY(rs.field(QStringLiteral("t")).isNull());
+}
+
+void TestEmbeddedEngine::parametersBindInOrder()
+{
+    Hospital h;
+    const QDateTime when(QDate(2026, 12, 9), QTime(7, 30));
+    h.conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, TransDate, Amount, RefNum) VALUES (?, ?, ?, ?)"),
+                   {QStringLiteral("P5"), when, 12.5, QVariant()});
+    const db::ResultSet r = h.conn.driver()->query(
+        QStringLiteral("SELECT IDNum, TransDate, Amount, RefNum FROM Billing..tbBillDailyBill WHERE TransDate >= ? AND IDNum = ?"),
+        false, {when, QStringLiteral("p5")});
+    QCOMPARE(r.rows.size(), 1);
+    QCOMPARE(r.rows.first().at(1).toDateTime(), when);
+    QCOMPARE(r.rows.first().at(2).toDouble(), 12.5);
+    QVERIFY(r.rows.first().at(3).isNull());
+}
+
+void TestEmbeddedEngine::defaultDatabaseFollowsUse()
+{
+    Hospital h;
+    QCOMPARE(h.conn.defaultDatabase(), QStringLiteral("Patient_DATA"));
+    h.conn.execute(QStringLiteral("USE Billing"));
+    QCOMPARE(h.conn.defaultDatabase(), QStringLiteral("Billing"));
+    QCOMPARE(h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM [tbBillDailyBill]")).toInt(), 3);
+    QVERIFY_THROWS_EXCEPTION(db::DbError, h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tbPatient")));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, h.conn.setDefaultDatabase(QStringLiteral("Nowhere")));
+    QCOMPARE(h.conn.defaultDatabase(), QStringLiteral("Billing"));
+}
+
+void TestEmbeddedEngine::openFailsForMissingDatabase()
+{
+    Hospital h;
+    db::Connection c;
+    try {
+        c.open(h.cs(QStringLiteral("Laboratory")));
+        QFAIL("opened a database that does not exist");
+    } catch (const db::DbError &e) {
+        QCOMPARE(e.description(), QStringLiteral("Cannot open database \"Laboratory\" requested by the login. The login failed."));
+    }
+    QVERIFY(!c.isOpen());
+}
+
+void TestEmbeddedEngine::commandTimeoutInterruptsLongStatement()
+{
+    Hospital h;
+    h.conn.execute(QStringLiteral("CREATE TABLE tbMany (n int)"));
+    h.conn.beginTrans();
+    for (int i = 0; i < 300; ++i)
+        h.conn.execute(QStringLiteral("INSERT INTO tbMany VALUES (?)"), {i});
+    h.conn.commitTrans();
+    h.conn.setCommandTimeout(1);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tbMany a, tbMany b, tbMany c, tbMany d WHERE a.n + b.n = c.n + d.n + 1"));
+        QFAIL("the statement was not interrupted");
+    } catch (const db::DbError &e) {
+        QCOMPARE(e.description(), QStringLiteral("Query timeout expired"));
+    }
+    QVERIFY(timer.elapsed() < 5000);
+    // the connection goes on working
+    QCOMPARE(h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tbMany")).toInt(), 300);
+}
+
+void TestEmbeddedEngine::secondConnectionWaitsForLock()
+{
+    Hospital h;
+    db::Connection other;
+    other.setCommandTimeout(1);
+    other.open(h.cs());
+    h.conn.beginTrans();
+    h.conn.execute(QStringLiteral("UPDATE Billing..tbBillDailyBill SET Amount = 1"));
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    try {
+        other.execute(QStringLiteral("UPDATE Billing..tbBillDailyBill SET Amount = 2"));
+    } catch (const db::DbError &e) {
+        error = e.description();
+    }
+    QVERIFY2(timer.elapsed() >= 800, "the second connection failed at once instead of waiting");
+    QCOMPARE(error, QStringLiteral("Lock request time out period exceeded."));
+    h.conn.commitTrans();
+    other.execute(QStringLiteral("UPDATE Billing..tbBillDailyBill SET Amount = 2"));
+    QCOMPARE(h.conn.scalar(QStringLiteral("SELECT MAX(Amount) FROM Billing..tbBillDailyBill")).toInt(), 2);
+}
+
+void TestEmbeddedEngine::closedConnectionRefusesWork()
+{
+    Hospital h;
+    h.conn.close();
+    QVERIFY_THROWS_EXCEPTION(db::DbError, h.conn.execute(QStringLiteral("SELECT 1")));
+}
+
+QTEST_GUILESS_MAIN(TestEmbeddedEngine)
+#include "tst_embedded_engine.moc"

@@ -1,0 +1,143 @@
+#include "db/DbError.h"
+#include "db/odbc/OdbcConnectionString.h"
+#include "db/odbc/OdbcDiagnostics.h"
+
+#include <QtTest>
+
+using namespace db;
+using namespace db::odbc;
+
+class TestOdbcConnectionString : public QObject {
+    Q_OBJECT
+
+private:
+    static OdbcPlatform linuxWithFreeTds() { return {false, {"SQLite3", "FreeTDS"}, "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so"}; }
+
+private Q_SLOTS:
+    void translate_data()
+    {
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<QStringList>("drivers");
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+
+        const QString lib = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so");
+        const QStringList tds{"FreeTDS"};
+        const QString tail = QStringLiteral(";TDS_Version=7.4;ClientCharset=UTF-8");
+
+        QTest::newRow("stored form") << false << tds << lib
+            << "PROVIDER=SQLOLEDB;Server=db1;uid=sa;pwd=secret;database=Patient_Data"
+            << "DRIVER={FreeTDS};SERVER=db1;PORT=1433" + tail + ";UID=sa;PWD=secret;DATABASE=Patient_Data";
+        QTest::newRow("keys in any case, host,port") << false << tds << lib
+            << "provider=sqloledb;SERVER=db1,1500;UID=sa;PWD=secret;DATABASE=Billing"
+            << "DRIVER={FreeTDS};SERVER=db1;PORT=1500" + tail + ";UID=sa;PWD=secret;DATABASE=Billing";
+        QTest::newRow("named instance") << false << tds << lib
+            << "PROVIDER=SQLOLEDB;Server=db1\\SQLEXPRESS;uid=sa;pwd=secret"
+            << "DRIVER={FreeTDS};SERVER=db1\\SQLEXPRESS" + tail + ";UID=sa;PWD=secret";
+        QTest::newRow("instance and port: the port wins") << false << tds << lib
+            << "Server=db1\\SQLEXPRESS,1500;uid=sa;pwd=secret"
+            << "DRIVER={FreeTDS};SERVER=db1;PORT=1500" + tail + ";UID=sa;PWD=secret";
+        QTest::newRow("ADO names") << false << tds << lib
+            << "Provider=SQLOLEDB.1;Data Source=db1;User ID=admin;Password=pw;Initial Catalog=Updates"
+            << "DRIVER={FreeTDS};SERVER=db1;PORT=1433" + tail + ";UID=admin;PWD=pw;DATABASE=Updates";
+        QTest::newRow("password of one blank") << false << tds << lib
+            << "PROVIDER=SQLOLEDB;Server=db1;uid=sa;pwd= ;database=master"
+            << "DRIVER={FreeTDS};SERVER=db1;PORT=1433" + tail + ";UID=sa;PWD={ };DATABASE=master";
+        QTest::newRow("empty password") << false << tds << lib
+            << "PROVIDER=SQLOLEDB;Server=db1;uid=sa;pwd=;database=master"
+            << "DRIVER={FreeTDS};SERVER=db1;PORT=1433" + tail + ";UID=sa;PWD={};DATABASE=master";
+        QTest::newRow("password with semicolon, quoted in the stored form") << false << tds << lib
+            << "PROVIDER=SQLOLEDB;Server=db1;uid=sa;pwd={a;b=c};database=master"
+            << "DRIVER={FreeTDS};SERVER=db1;PORT=1433" + tail + ";UID=sa;PWD={a;b=c};DATABASE=master";
+        QTest::newRow("password with closing brace") << false << tds << lib
+            << "PROVIDER=SQLOLEDB;Server=db1;uid=sa;pwd=x}y;database=master"
+            << "DRIVER={FreeTDS};SERVER=db1;PORT=1433" + tail + ";UID=sa;PWD={x}}y};DATABASE=master";
+        QTest::newRow("(local) and tcp: prefix") << false << tds << lib
+            << "Server=tcp:(local),1433;uid=sa;pwd=p"
+            << "DRIVER={FreeTDS};SERVER=localhost;PORT=1433" + tail + ";UID=sa;PWD=p";
+        QTest::newRow("dot for this machine") << false << tds << lib
+            << "Server=.\\SQLEXPRESS;uid=sa;pwd=p"
+            << "DRIVER={FreeTDS};SERVER=localhost\\SQLEXPRESS" + tail + ";UID=sa;PWD=p";
+        QTest::newRow("FreeTDS not registered: library path") << false << QStringList{"SQLite3"} << lib
+            << "Server=db1;uid=sa;pwd=p"
+            << "DRIVER=" + lib + ";SERVER=db1;PORT=1433" + tail + ";UID=sa;PWD=p";
+        QTest::newRow("Windows, driver 18, instance") << true
+            << QStringList{"SQL Server", "ODBC Driver 17 for SQL Server", "ODBC Driver 18 for SQL Server"} << QString()
+            << "PROVIDER=SQLOLEDB;Server=db1\\SQLEXPRESS;uid=sa;pwd=p;database=Billing"
+            << "DRIVER={ODBC Driver 18 for SQL Server};SERVER=db1\\SQLEXPRESS;TrustServerCertificate=yes;UID=sa;PWD=p;DATABASE=Billing";
+        QTest::newRow("Windows, driver 17, port") << true << QStringList{"SQL Server", "ODBC Driver 17 for SQL Server"} << QString()
+            << "Server=db1,1500;uid=sa;pwd=p"
+            << "DRIVER={ODBC Driver 17 for SQL Server};SERVER=tcp:db1,1500;TrustServerCertificate=yes;UID=sa;PWD=p";
+        QTest::newRow("Windows, nothing enumerated") << true << QStringList{} << QString()
+            << "Server=db1;uid=sa;pwd=p"
+            << "DRIVER={SQL Server};SERVER=db1;UID=sa;PWD=p";
+        QTest::newRow("Windows, integrated security") << true << QStringList{"SQL Server"} << QString()
+            << "Provider=SQLOLEDB;Data Source=db1;Integrated Security=SSPI;Initial Catalog=master"
+            << "DRIVER={SQL Server};SERVER=db1;Trusted_Connection=yes;DATABASE=master";
+        QTest::newRow("ODBC form passes through") << false << tds << lib
+            << "Driver={SQLite3};Database=/tmp/a b.db"
+            << "Driver=SQLite3;Database=/tmp/a b.db";
+    }
+
+    void translate()
+    {
+        QFETCH(bool, windows);
+        QFETCH(QStringList, drivers);
+        QFETCH(QString, library);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        const OdbcPlatform platform{windows, drivers, library};
+        QCOMPARE(translateConnectionString(ConnectionString::parse(stored), platform), expected);
+    }
+
+    void noDriverIsAnError()
+    {
+        const OdbcPlatform bare{false, {"SQLite3"}, QString()};
+        try {
+            translateConnectionString(ConnectionString::parse("Server=db1;uid=sa;pwd=p"), bare);
+            QFAIL("expected DbError");
+        } catch (const DbError &e) {
+            QVERIFY(e.description().contains("FreeTDS"));
+        }
+    }
+
+    void errorText_data()
+    {
+        QTest::addColumn<QStringList>("states");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("prefixes stripped")
+            << QStringList{"42S02"} << QStringList{"[unixODBC][FreeTDS][SQL Server]Invalid object name 'x'."}
+            << "Invalid object name 'x'.";
+        QTest::newRow("information left out beside an error")
+            << QStringList{"01000", "42000"}
+            << QStringList{"[FreeTDS][SQL Server]Changed database context to 'Billing'.",
+                           "[FreeTDS][SQL Server]Incorrect syntax near 'FORM'."}
+            << "Incorrect syntax near 'FORM'.";
+        QTest::newRow("several errors, one per line, repeats dropped")
+            << QStringList{"08S01", "08001", "08001"}
+            << QStringList{"[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not exist",
+                           "[FreeTDS][SQL Server]Unable to connect to data source",
+                           "[FreeTDS][SQL Server]Unable to connect to data source"}
+            << "Unable to connect: Adaptive Server is unavailable or does not exist\nUnable to connect to data source";
+        QTest::newRow("only information: kept") << QStringList{"01000"} << QStringList{"[x]note"} << "note";
+        QTest::newRow("brackets inside the text stay")
+            << QStringList{"42S02"} << QStringList{"[Microsoft][ODBC Driver 18 for SQL Server][SQL Server]Invalid object name 'db.[t]'."}
+            << "Invalid object name 'db.[t]'.";
+    }
+
+    void errorText()
+    {
+        QFETCH(QStringList, states);
+        QFETCH(QStringList, messages);
+        QFETCH(QString, expected);
+        QList<DiagRecord> records;
+        for (qsizetype i = 0; i < states.size(); ++i)
+            records << DiagRecord{states.at(i), 0, stripPrefixes(messages.at(i))};
+        QCOMPARE(odbc::errorText(records), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOdbcConnectionString)
+#include "tst_odbcconnectionstring.moc"

@@ -1,0 +1,229 @@
+#include "db/SqlTool.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace db;
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run runTool(const QStringList &args)
+{
+    Run r;
+    QTextStream out(&r.out), err(&r.err);
+    r.code = runSqlTool(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+} // namespace
+
+// The tool runs the same scripts on the embedded engine and, through ODBC, on the SQLite ODBC
+// driver; both must print alike.
+class TestSqlTool : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_count = 0;
+
+    // A fresh, empty database for one test row.
+    QString connectionFor(const QString &backend)
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("db%1").arg(++m_count));
+        QDir().mkpath(folder);
+        if (backend == QLatin1String("embedded")) {
+            QFile empty(folder + QStringLiteral("/demo.sqlite"));   // an empty file is an empty SQLite database
+            empty.open(QIODevice::WriteOnly);
+            return QStringLiteral("PROVIDER=SQLOLEDB;Server=embedded:%1;uid=sa;pwd= ;database=demo").arg(folder);
+        }
+        return QStringLiteral("Driver={SQLite3};Database=%1/demo.db").arg(folder);
+    }
+
+    void addBackends()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("embedded") << "embedded";
+        QTest::newRow("sqlite over odbc") << "odbc";
+    }
+
+    QString prepared(const QString &backend)
+    {
+        const QString cs = connectionFor(backend);
+        const Run setup = runTool({"--connect", cs,
+                                   "CREATE TABLE t (id int, name varchar(20), rate float, at datetime)\nGO\n"
+                                   "INSERT INTO t (id, name, rate, at) VALUES (1, 'Zoë', 12.50, '2024-01-02 03:04:05')\n"
+                                   "GO\r\n"
+                                   "INSERT INTO t (id, name, rate, at) VALUES (2, NULL, 3.0, NULL)\ngo\n"});
+        if (setup.code != 0)
+            qWarning("setup failed: %s", qPrintable(setup.err));
+        return setup.code == 0 ? cs : QString();
+    }
+
+private Q_SLOTS:
+    void batches_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("LF") << "SELECT 1\nGO\nSELECT 2\nGO\n" << QStringList{"SELECT 1\n", "SELECT 2\n"};
+        QTest::newRow("CR LF and lower case") << "SELECT 1\r\ngo\r\nSELECT 2" << QStringList{"SELECT 1\n", "SELECT 2\n"};
+        QTest::newRow("blank batches dropped") << "GO\n  \nGO\n\tGO\nSELECT 1\nGO\n\n" << QStringList{"SELECT 1\n"};
+        QTest::newRow("last GO without a line break") << "SELECT 1\nGO" << QStringList{"SELECT 1\n"};
+        QTest::newRow("GO not followed by a line break stays") << "SELECT 1 AS GOAL\nGO\n" << QStringList{"SELECT 1 AS GOAL\n"};
+        QTest::newRow("the pair cuts wherever it occurs") << "SELECT 1 AS ago\nSELECT 2\n" << QStringList{"SELECT 1 AS a", "SELECT 2\n"};
+        QTest::newRow("nothing") << "" << QStringList{};
+    }
+
+    void batches()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QCOMPARE(splitBatches(text), expected);
+    }
+
+    void decode_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9 \xe2\x82\xac") << QStringLiteral("café €");
+        QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbfSELECT 1") << QStringLiteral("SELECT 1");
+        QTest::newRow("Windows-1252") << QByteArray("caf\xe9 \x80 \x93x\x94") << QStringLiteral("café € “x”");
+    }
+
+    void decode()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(decodeScript(bytes), text);
+    }
+
+    void format_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("NULL") << QVariant() << "";
+        QTest::newRow("empty text") << QVariant(QString("")) << "";
+        QTest::newRow("date-time, milliseconds dropped") << QVariant(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5, 678))) << "2024-01-02 03:04:05";
+        QTest::newRow("date") << QVariant(QDate(2024, 1, 2)) << "2024-01-02";
+        QTest::newRow("whole double") << QVariant(3.0) << "3";
+        QTest::newRow("money") << QVariant(12.5) << "12.5";
+        QTest::newRow("small fraction") << QVariant(0.0125) << "0.0125";
+        QTest::newRow("negative") << QVariant(-1234.75) << "-1234.75";
+        QTest::newRow("integer") << QVariant(qlonglong(9007199254740993LL)) << "9007199254740993";
+        QTest::newRow("binary") << QVariant(QByteArray("\x01\xab", 2)) << "0x01AB";
+    }
+
+    void format()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(formatField(value), text);
+    }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("no connection") << QStringList{"SELECT 1"};
+        QTest::newRow("no text") << QStringList{"--connect", "Server=x"};
+        QTest::newRow("text and file") << QStringList{"--connect", "Server=x", "--file", "a.sql", "SELECT 1"};
+        QTest::newRow("two texts") << QStringList{"--connect", "Server=x", "SELECT 1", "SELECT 2"};
+        QTest::newRow("option without value") << QStringList{"SELECT 1", "--connect"};
+        QTest::newRow("unknown option") << QStringList{"--connect", "Server=x", "--verbose", "SELECT 1"};
+        QTest::newRow("unreadable file") << QStringList{"--connect", "Server=x", "--file", "/nonexistent/x.sql"};
+    }
+
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        const Run r = runTool(args);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY(r.err.contains("norvix-studio sql"));
+    }
+
+    void connectionFailure()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        const Run r = runTool({"--connect", QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;uid=sa;pwd=x").arg(port),
+                               "SELECT 1"});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.contains("Unable to connect"), qPrintable(r.err));
+    }
+
+    void printsResults_data() { addBackends(); }
+
+    void printsResults()
+    {
+        QFETCH(QString, backend);
+        const QString cs = prepared(backend);
+        QVERIFY(!cs.isEmpty());
+        const Run r = runTool({"--connect", cs,
+                               "SELECT id, name, rate, at FROM t ORDER BY id\nGO\n"
+                               "UPDATE t SET rate = 4 WHERE id = 2\nGO\n"
+                               "SELECT COUNT(*) AS n FROM t WHERE name IS NULL\nGO\n"});
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("id\tname\trate\tat\n"
+                                       "1\tZoë\t12.5\t2024-01-02 03:04:05\n"
+                                       "2\t\t3\t\n"
+                                       "\n"
+                                       "n\n"
+                                       "1\n"));
+    }
+
+    // The first failing batch ends the run: its error goes to stderr and later batches never run.
+    void stopsAtFirstError_data() { addBackends(); }
+
+    void stopsAtFirstError()
+    {
+        QFETCH(QString, backend);
+        const QString cs = prepared(backend);
+        QVERIFY(!cs.isEmpty());
+        const Run r = runTool({"--connect", cs,
+                               "INSERT INTO t (id) VALUES (3)\nGO\n"
+                               "SELECT * FROM missing_table\nGO\n"
+                               "INSERT INTO t (id) VALUES (4)\nGO\n"});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("missing_table"), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
+        const Run count = runTool({"--connect", cs, "SELECT MAX(id) AS top_id FROM t"});
+        QCOMPARE(count.code, 0);
+        QCOMPARE(count.out, QStringLiteral("top_id\n3\n"));
+    }
+
+    void runsAFile_data() { addBackends(); }
+
+    void runsAFile()
+    {
+        QFETCH(QString, backend);
+        const QString cs = prepared(backend);
+        QVERIFY(!cs.isEmpty());
+        const QString path = m_dir.filePath(QStringLiteral("script%1.sql").arg(m_count));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        // Windows-1252 with CR LF line ends, as an old editor saves it.
+        f.write("UPDATE t SET name = 'Caf\xe9' WHERE id = 2\r\nGO\r\nSELECT name FROM t WHERE id = 2\r\nGO\r\n");
+        f.close();
+        const Run r = runTool({"--connect", cs, "--file", path});
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("name\nCafé\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqlTool)
+#include "tst_sqltool.moc"
