@@ -101,14 +101,16 @@ BENCHMARK(BM_StringViewFind)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisec
 
 namespace {
 
-// Prints the ratio of the two scans at each size, and how the walker scales from 25 to 50 MB.
+// Prints the ratio of the two scans at each size, and how the walker scales from 25 to 50 MB
+// (CPU time, which a busy machine disturbs less than wall time).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            times[r.benchmark_name()] = r.GetAdjustedCPUTime();
     }
     void Finalize() override
     {

@@ -22,8 +22,8 @@ bool ensureSite(const QString &dir, QString *error)
         if (!root.mkpath(QStringLiteral("db")))
             throw db::DbError(QStringLiteral("Cannot create the folder %1").arg(root.filePath(QStringLiteral("db"))));
         const QString dbFolder = root.filePath(QStringLiteral("db"));
-        if (!sampleHospitalExists(dbFolder))
-            createSampleHospital(dbFolder);
+        if (!db::sampleHospitalExists(dbFolder))
+            db::createSampleHospital(dbFolder);
         if (!QFileInfo::exists(root.filePath(QStringLiteral("DBServer.txt"))))
             SaveDBServer(root.absolutePath(), connectionString(root.absolutePath()));
         return true;

@@ -12,7 +12,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QGridLayout>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
@@ -115,8 +115,8 @@ frmLauncherBig::~frmLauncherBig() = default;
 
 void frmLauncherBig::buildButtons(const ModuleCatalogue &catalogue)
 {
-    m_grid = new QGridLayout(m_ui->groupsArea);
-    m_grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    m_columnsLayout = new QHBoxLayout(m_ui->groupsArea);
+    m_ui->groupsScroll->viewport()->installEventFilter(this);
     QList<QWidget *> outside;
     for (const ModuleGroup &group : catalogue.groups) {
         auto *box = m_ui->groupsArea->findChild<QGroupBox *>(group.frame);
@@ -166,22 +166,42 @@ void frmLauncherBig::styleControls()
 void frmLauncherBig::reflowGroups()
 {
     const int available = m_ui->groupsScroll->viewport()->width();
-    const int columns = std::max(1, available / (kGroupWidth + m_grid->horizontalSpacing() + 4));
+    const int columns = std::clamp(available / (kGroupWidth + 12), 1, std::max(1, int(m_groupOrder.size())));
     if (columns == m_columns)
         return;
     m_columns = columns;
-    for (QWidget *w : std::as_const(m_groupOrder))
-        m_grid->removeWidget(w);
-    // Fill column by column of equal height: tall groups (Nurse Clinical) take a column's
-    // space while short ones stack, which keeps the window tidy at every width.
-    for (int i = 0; i < m_groupOrder.size(); ++i)
-        m_grid->addWidget(m_groupOrder.at(i), i / columns, i % columns, Qt::AlignTop);
+    while (QLayoutItem *item = m_columnsLayout->takeAt(0)) {
+        if (QLayout *column = item->layout())
+            while (QLayoutItem *inner = column->takeAt(0))
+                delete inner;   // the group box stays, only its place in the column goes
+        delete item;
+    }
+    // Each group, in order, joins the shortest column: the tall Nurse Clinical group and the
+    // short ones share the width without leaving holes.
+    QList<QVBoxLayout *> cols;
+    QList<int> heights(columns, 0);
+    for (int i = 0; i < columns; ++i) {
+        auto *c = new QVBoxLayout;
+        c->setAlignment(Qt::AlignTop);
+        m_columnsLayout->addLayout(c);
+        cols.append(c);
+    }
+    for (QWidget *w : std::as_const(m_groupOrder)) {
+        const int k = int(std::min_element(heights.begin(), heights.end()) - heights.begin());
+        cols[k]->addWidget(w);
+        heights[k] += w->sizeHint().height() + cols[k]->spacing();
+    }
+    for (QVBoxLayout *c : std::as_const(cols))
+        c->addStretch();
+    m_columnsLayout->addStretch();
 }
 
-void frmLauncherBig::resizeEvent(QResizeEvent *event)
+bool frmLauncherBig::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    reflowGroups();
+    // The viewport learns its width after the window's own resize: reflow then.
+    if (watched == m_ui->groupsScroll->viewport() && event->type() == QEvent::Resize)
+        reflowGroups();
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmLauncherBig::closeEvent(QCloseEvent *event)

@@ -7,7 +7,7 @@
 
 class QPushButton;
 class QTimer;
-class QGridLayout;
+class QHBoxLayout;
 class QGroupBox;
 
 namespace Ui { class frmLauncherBig; }
@@ -33,7 +33,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildButtons(const ModuleCatalogue &catalogue);
@@ -52,7 +52,7 @@ private:
     std::unique_ptr<Ui::frmLauncherBig> m_ui;
     QList<QPushButton *> m_buttons;
     QList<QWidget *> m_groupOrder;     // group boxes and the outside button, as the grid shows them
-    QGridLayout *m_grid = nullptr;
+    QHBoxLayout *m_columnsLayout = nullptr;
     int m_columns = 0;
     QTimer *m_timer1 = nullptr;
 };

@@ -81,5 +81,5 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
-    return runConsole();
+    return runConsole(qEnvironmentVariableIsSet("NORVIX_EXIT_AFTER_PAINT"));
 }

@@ -76,11 +76,14 @@ public:
             const __m128i fold = _mm_set1_epi16(short(m_fold));
             const __m128i target = _mm_set1_epi16(short(m_target));
             const __m128i extra = _mm_set1_epi16(short(m_extra));
-            for (; i + 8 <= last + 1; i += 8) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-                const __m128i hit = _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), target),
-                                                 _mm_cmpeq_epi16(v, extra));
-                unsigned mask = unsigned(_mm_movemask_epi8(hit));
+            const auto hits = [&](qsizetype at) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at));
+                return unsigned(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(v, fold), target), _mm_cmpeq_epi16(v, extra))));
+            };
+            // Sixteen units a round; a round without a candidate costs two loads and a test.
+            for (; i + 16 <= last + 1; i += 16) {
+                unsigned mask = hits(i) | (hits(i + 8) << 16);
                 while (mask) {
                     const int bit = __builtin_ctz(mask);
                     if (restMatches(p, i + bit / 2))

@@ -6,7 +6,8 @@
 void clsNorvixClasses::LoadRevenues()
 {
     db::Recordset rs = m_connection->openRecordset(
-        QStringLiteral("SELECT * FROM RADIOLOGY..tbRadiologyRevenues ORDER BY RevenueID"));
+        QStringLiteral("SELECT RevenueID, ResultTable, RequestTable, Description "
+                       "FROM RADIOLOGY..tbRadiologyRevenues ORDER BY RevenueID"));
     QVector<QVector<QVariant>> rows;
     for (; !rs.eof(); rs.moveNext()) {
         QVector<QVariant> row;

@@ -40,7 +40,3 @@ void createSampleHospital(const QString &dbFolder, const QString &schemaDir = sa
 bool sampleHospitalExists(const QString &dbFolder, const QString &schemaDir = sampleSchemaDir());
 
 } // namespace db
-
-// The start-up code that makes the demo site calls these two by their plain names.
-using db::createSampleHospital;
-using db::sampleHospitalExists;

@@ -212,9 +212,11 @@ private Q_SLOTS:
         site.createDatabase(QStringLiteral("radiology"));
         db::Connection c;
         c.open(site.connectionString(QStringLiteral("radiology")));
-        c.execute(QStringLiteral("CREATE TABLE RADIOLOGY..tbRadiologyRevenues (RevenueID varchar(2), RequestTable varchar(50), ResultTable varchar(50), Remarks varchar(20))"));
-        c.execute(QStringLiteral("INSERT INTO RADIOLOGY..tbRadiologyRevenues VALUES ('XR', 'tbXRRequest', 'tbXRResult', NULL)"));
-        c.execute(QStringLiteral("INSERT INTO RADIOLOGY..tbRadiologyRevenues VALUES ('CT', 'tbCTRequest', 'tbCTResult', 'x')"));
+        // Columns in another order than the list gives them.
+        c.execute(QStringLiteral("CREATE TABLE RADIOLOGY..tbRadiologyRevenues (Status varchar(1), RequestTable varchar(50), "
+                                 "Description varchar(50), ResultTable varchar(50), RevenueID varchar(2))"));
+        c.execute(QStringLiteral("INSERT INTO RADIOLOGY..tbRadiologyRevenues VALUES ('A', 'tbXRRequest', NULL, 'tbXRResult', 'XR')"));
+        c.execute(QStringLiteral("INSERT INTO RADIOLOGY..tbRadiologyRevenues VALUES ('A', 'tbCTRequest', 'CT Scan', 'tbCTResult', 'CT')"));
 
         const auto user = newUser();
         user->setSQLConnection(&c);
@@ -223,8 +225,10 @@ private Q_SLOTS:
         classes->LoadRevenues();
         QCOMPARE(classes->tbRadiologyrevenuesSize(), 1);    // walked "for i = 0 to size"
         QCOMPARE(classes->GetRadiologyRevenue(0, 0), QStringLiteral("CT"));
-        QCOMPARE(classes->GetRadiologyRevenue(0, 1), QStringLiteral("tbCTRequest"));
-        QCOMPARE(classes->GetRadiologyRevenue(1, 2), QStringLiteral("tbXRResult"));
+        QCOMPARE(classes->GetRadiologyRevenue(0, 1), QStringLiteral("tbCTResult"));
+        QCOMPARE(classes->GetRadiologyRevenue(0, 2), QStringLiteral("tbCTRequest"));
+        QCOMPARE(classes->GetRadiologyRevenue(0, 3), QStringLiteral("CT Scan"));
+        QCOMPARE(classes->GetRadiologyRevenue(1, 2), QStringLiteral("tbXRRequest"));
         QCOMPARE(classes->GetRadiologyRevenue(1, 3), QString());
         QVERIFY_THROWS_EXCEPTION(ConfigError, classes->GetRadiologyRevenue(2, 0));
         QVERIFY_THROWS_EXCEPTION(ConfigError, classes->GetRadiologyRevenue(0, 4));

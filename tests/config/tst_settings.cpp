@@ -68,7 +68,11 @@ private Q_SLOTS:
             {QStringLiteral("B"), {QString(), 0}},
             {QStringLiteral("PayrollTable"), {QStringLiteral("tbPMaster"), 0}},
         };
-        QCOMPARE(all.size(), expected.size());
+        QStringList keys;
+        for (const settings::Setting &s : all)
+            keys.append(s.key);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QVERIFY2(keys.contains(it.key()), qPrintable(it.key() + QStringLiteral(" is missing from the table")));
         for (int i = 0; i < all.size(); ++i) {
             QVERIFY2(expected.contains(all[i].key), qPrintable(all[i].key));
             const auto e = expected.value(all[i].key);

@@ -1,3 +1,5 @@
+#include "db/Connection.h"
+#include "db/DbError.h"
 #include "db/SqlTool.h"
 
 #include <QDateTime>
@@ -47,6 +49,19 @@ class TestSqlTool : public QObject {
             return QStringLiteral("PROVIDER=SQLOLEDB;Server=embedded:%1;uid=sa;pwd= ;database=demo").arg(folder);
         }
         return QStringLiteral("Driver={SQLite3};Database=%1/demo.db").arg(folder);
+    }
+
+    static bool backendInstalled(const QString &backend)
+    {
+        if (backend == QLatin1String("embedded"))
+            return true;
+        try {
+            Connection c;
+            c.open(QStringLiteral("Driver={SQLite3};Database=:memory:"));
+            return true;
+        } catch (const DbError &) {
+            return false;
+        }
     }
 
     void addBackends()
@@ -169,6 +184,8 @@ private Q_SLOTS:
     void printsResults()
     {
         QFETCH(QString, backend);
+        if (!backendInstalled(backend))
+            QSKIP("the SQLite ODBC driver (libsqliteodbc) is not installed");
         const QString cs = prepared(backend);
         QVERIFY(!cs.isEmpty());
         const Run r = runTool({"--connect", cs,
@@ -191,6 +208,8 @@ private Q_SLOTS:
     void stopsAtFirstError()
     {
         QFETCH(QString, backend);
+        if (!backendInstalled(backend))
+            QSKIP("the SQLite ODBC driver (libsqliteodbc) is not installed");
         const QString cs = prepared(backend);
         QVERIFY(!cs.isEmpty());
         const Run r = runTool({"--connect", cs,
@@ -210,6 +229,8 @@ private Q_SLOTS:
     void runsAFile()
     {
         QFETCH(QString, backend);
+        if (!backendInstalled(backend))
+            QSKIP("the SQLite ODBC driver (libsqliteodbc) is not installed");
         const QString cs = prepared(backend);
         QVERIFY(!cs.isEmpty());
         const QString path = m_dir.filePath(QStringLiteral("script%1.sql").arg(m_count));

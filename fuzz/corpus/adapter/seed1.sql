@@ -1,0 +1,1 @@
+SELECT top 20 SequenceNumber,IDNum FROM Billing..tbBillDailyBill  WITH (NOLOCK) WHERE 1=1 ORDER BY SequenceNumber ASC

@@ -1,0 +1,1 @@
+UPDATE P2 set BILL_Hospital=0 FROM Patient_Data..tbpatient2 AS P2 INNER JOIN Patient_Data..tbpatient AS P1 ON P1.IDNUM = P2.IDNUM where dcrdate is null

@@ -1,0 +1,1 @@
+create table Build_File.dbo.tbX (ID bigint IDENTITY (1, 1) NOT NULL, [Code] [varchar](10) NULL)

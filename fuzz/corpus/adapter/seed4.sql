@@ -1,0 +1,1 @@
+Select name  from sys.columns where object_id = object_id('[tbPatient]')

@@ -1,0 +1,1 @@
+select LastName + ', ' + firstname as EmpName from tbPatient where AdmDate >= CONVERT(DATETIME,'12/01/2026') AND RoomID LIKE '[a-c]%'

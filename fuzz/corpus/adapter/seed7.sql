@@ -1,0 +1,1 @@
+SELECT top 0 * INTO Billing..tbCopy FROM Billing..tbBillDailyBill; CREATE NONCLUSTERED INDEX [by_x] ON tbPatient ([IDNum] ASC) WITH (PAD_INDEX = OFF) ON [PRIMARY]
