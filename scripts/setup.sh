@@ -5,7 +5,7 @@ pkgs=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools
   libsqlite3-dev sqlite3
-  unixodbc unixodbc-dev tdsodbc
+  unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   libssl-dev python3
