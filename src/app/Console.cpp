@@ -6,6 +6,9 @@
 #include "app/frmLog.h"
 #include "app/frmPlsWait.h"
 #include "app/modWin.h"
+#include "billing/BillingWindows.h"
+#include "dbupdate/DbUpdateWindows.h"
+#include "update/UpdateWindows.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -33,6 +36,9 @@ int runConsole(bool exitAfterFirstPaint)
     installLogWindow();
     installWaitWindow();
     installLauncher();
+    installUpdateWindows();
+    installDbUpdateWindows();
+    installBillingWindows();
     QuitAfterPaint quitter;
     if (exitAfterFirstPaint)
         if (QWidget *main = windows::get(QStringLiteral("frmLauncherBig")))

@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
 #include "app/Console.h"
 #include "app/DemoSite.h"
+#include "billing/BillingCommands.h"
 #include "db/SqlTool.h"
+#include "dbupdate/DbUpdateCommands.h"
+#include "update/UpdateCommands.h"
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
@@ -18,6 +21,9 @@ void registerHeadlessCommands()
     commands::add(QStringLiteral("sql"),
                   QStringLiteral("sql --connect \"CONNECTION STRING\" (\"T-SQL TEXT\" | --file F)   run T-SQL, print results"),
                   &db::runSqlTool);
+    registerUpdateCommands();
+    registerDbUpdateCommands();
+    registerBillingCommands();
 }
 
 QStringList arguments(int argc, char **argv)

@@ -120,7 +120,7 @@ Token TSqlRewriter::objectIdCall(const QVector<Token> &t, int open, int close, R
         QStringList parts;
         try {
             const QVector<Token> inner = tokenize(t.at(open + 1).stringValue());
-            if (parseMultipart(inner, 0, &parts) != inner.size())
+            if (parseMultipart(inner, 0, &parts) != inner.size() || parts.isEmpty())
                 return makeWord(QStringLiteral("NULL"));
             QString schema = def;
             if (parts.size() >= 3 && !parts.first().isEmpty())
@@ -283,7 +283,7 @@ QVector<Token> TSqlRewriter::rewriteUpdateFrom(const QVector<Token> &t)
     const int whereAt = findTop(fromAt + 1, "WHERE");
     const int end = whereAt < 0 ? n : whereAt;
     QStringList targetParts;
-    if (parseMultipart(t, 1, &targetParts) != setAt)
+    if (parseMultipart(t, 1, &targetParts) != setAt || targetParts.isEmpty())
         return t;
     const QString key = targetParts.last();
 

@@ -1,0 +1,7 @@
+#include "billing/BillingCommands.h"
+
+#include "app/CommandLine.h"
+
+void registerBillingCommands()
+{
+}

@@ -1,0 +1,7 @@
+#include "billing/BillingWindows.h"
+
+#include "app/WindowRegistry.h"
+
+void installBillingWindows()
+{
+}

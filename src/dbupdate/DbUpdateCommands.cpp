@@ -1,0 +1,7 @@
+#include "dbupdate/DbUpdateCommands.h"
+
+#include "app/CommandLine.h"
+
+void registerDbUpdateCommands()
+{
+}

@@ -1,0 +1,7 @@
+#include "dbupdate/DbUpdateWindows.h"
+
+#include "app/WindowRegistry.h"
+
+void installDbUpdateWindows()
+{
+}

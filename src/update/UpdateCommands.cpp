@@ -1,0 +1,7 @@
+#include "update/UpdateCommands.h"
+
+#include "app/CommandLine.h"
+
+void registerUpdateCommands()
+{
+}

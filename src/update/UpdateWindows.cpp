@@ -1,0 +1,7 @@
+#include "update/UpdateWindows.h"
+
+#include "app/WindowRegistry.h"
+
+void installUpdateWindows()
+{
+}
