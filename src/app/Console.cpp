@@ -1,5 +1,6 @@
 #include "app/Console.h"
 
+#include "app/SignInDialog.h"
 #include "app/WidgetDialogs.h"
 #include "app/WindowRegistry.h"
 #include "app/frmLauncherBig.h"
@@ -33,6 +34,8 @@ int runConsole(bool exitAfterFirstPaint)
 {
     static WidgetDialogs dialogs;
     platform::setDialogs(&dialogs);
+    static WidgetSignInPrompt signIn;
+    setSignInPrompt(&signIn);
     installLogWindow();
     installWaitWindow();
     installLauncher();

@@ -3,6 +3,7 @@
 #include "app/WindowRegistry.h"
 #include "config/Module1.h"
 #include "config/Settings.h"
+#include "config/SettingsTable.h"
 #include "config/Val.h"
 
 #include <QCoreApplication>
@@ -74,7 +75,7 @@ void SubMain()
     }
     QCoreApplication::processEvents();
 
-    if (GetSetting(AppTitle, QStringLiteral("settings"), QStringLiteral("autoupdate"), QStringLiteral("0")).toInt() == 1)
+    if (settings::autoUpdate() == 1)
         windows::show(QStringLiteral("frmUpdateDB"));
 
     OpenDB();

@@ -1,0 +1,276 @@
+// The embedded engine's T-SQL adapter against the bare SQLite C API:
+//  - the rewrite cost of typical statements (and the cost of SQLite preparing the result);
+//  - a 20-row bill-totals feed: the feed query, per row a transaction that reads and updates
+//    the patient's totals through an updatable result and moves the watermark.
+// BM_*Ratio report the adapter's time over the bare time as the counter "ratio" (target < 2).
+// Databases live in /dev/shm when it exists, so that the figures are the engines' own work
+// and not the disk's sync time, which both sides pay alike.
+#include "db/Connection.h"
+#include "db/embedded/StatementSplitter.h"
+#include "db/embedded/TSqlRewriter.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+using namespace db::embedded;
+
+namespace {
+
+const char *const kStatements[] = {
+    "SELECT top 20 SequenceNumber,IDNum,DRCR,Amount,RevenueID FROM Billing..tbBillDailyBill  WITH (NOLOCK) WHERE 1=1 "
+    "  AND SequenceNumber > (SELECT TOP 1 Last_tbBillDailyBill_SequenceNum FROM PATIENT_DATA..tbHospitalInfo)   ORDER BY SequenceNumber ASC",
+    "UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum =  '1234'  WHERE HOSPITALID='1'  ",
+    "UPDATE P2 set BILL_Hospital=0,BILL_Pharma=0 FROM Patient_Data..tbpatient2       AS P2  INNER JOIN Patient_Data..tbpatient2  AS P1 "
+    " ON P1.IDNUM = P2.IDNUM  where BILL_Pharma >= CONVERT(DATETIME,'12/01/2026')",
+    "select Company + ', ' + HospitalID as Name from [Patient_DATA].[dbo].[tbHospitalInfo] WITH (NOLOCK) where HospitalID='1'",
+};
+
+QString scratch()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return (shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath())
+        + QStringLiteral("/norvix-bench-XXXXXX");
+}
+
+// The two databases of the feed, made through the adapter, with `rows` bill rows.
+void makeSite(const QString &folder, int rows)
+{
+    db::Connection c;
+    c.open(QStringLiteral("Server=embedded:%1;database=master").arg(folder));
+    c.execute(QStringLiteral("CREATE DATABASE Billing CREATE DATABASE Patient_DATA"));
+    c.execute(QStringLiteral("CREATE TABLE Billing..tbBillDailyBill (SequenceNumber bigint IDENTITY (1, 1) NOT NULL, "
+                             "IDNum varchar(20), DRCR varchar(1), Amount money, RevenueID varchar(10))"));
+    c.execute(QStringLiteral("CREATE TABLE PATIENT_DATA..tbPatient2 (IDNum varchar(20) PRIMARY KEY, BILL_Hospital money, BILL_Pharma money)"));
+    c.execute(QStringLiteral("CREATE TABLE PATIENT_DATA..tbHospitalInfo (HospitalID varchar(10), Company varchar(50), "
+                             "Last_tbBillDailyBill_SequenceNum bigint)"));
+    c.execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbHospitalInfo VALUES ('1', 'Norvix General', 0)"));
+    c.beginTrans();
+    for (int i = 0; i < 50; ++i)
+        c.execute(QStringLiteral("INSERT INTO PATIENT_DATA..tbPatient2 VALUES (?, 0, 0)"), {QStringLiteral("P%1").arg(i)});
+    for (int i = 0; i < rows; ++i)
+        c.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DRCR, Amount, RevenueID) VALUES (?, 'D', ?, 'RA')"),
+                  {QStringLiteral("P%1").arg(i % 50), 10.25});
+    c.commitTrans();
+}
+
+struct AdapterFeed {
+    QTemporaryDir dir{scratch()};
+    db::Connection conn;
+    AdapterFeed()
+    {
+        makeSite(dir.path(), 200);
+        conn.open(QStringLiteral("Server=embedded:%1;database=Patient_DATA").arg(dir.path()));
+    }
+    void run()
+    {
+        db::Recordset feed = conn.openRecordset(QString::fromUtf8(kStatements[0]));
+        for (; !feed.eof(); feed.moveNext()) {
+            const QString id = feed.field(QStringLiteral("IDNum")).toString();
+            const double amount = feed.field(QStringLiteral("Amount")).toDouble();
+            const QString seq = feed.field(QStringLiteral("SequenceNumber")).toString();
+            db::Transaction t(conn);
+            db::Recordset p = conn.openRecordset(
+                QStringLiteral("SELECT BILL_Hospital,BILL_Pharma FROM PATIENT_DATA..tbPatient2 WHERE IDNum='%1' ").arg(id),
+                db::CursorType::ForwardOnly, db::LockType::Optimistic);
+            if (!p.eof()) {
+                p.setField(QStringLiteral("BILL_Hospital"), p.field(QStringLiteral("BILL_Hospital")).toDouble() + amount);
+                p.update();
+            }
+            conn.execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum =  '%1'  "
+                                        "WHERE HOSPITALID='1'  ").arg(seq));
+            t.commit();
+        }
+        conn.execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = 0"));
+    }
+};
+
+struct BareFeed {
+    QTemporaryDir dir{scratch()};
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *feed = nullptr, *select = nullptr, *update = nullptr, *mark = nullptr, *begin = nullptr, *commit = nullptr,
+                 *reset = nullptr;
+    BareFeed()
+    {
+        makeSite(dir.path(), 200);
+        sqlite3_open(QDir(dir.path()).filePath(QStringLiteral(".norvix-main.sqlite")).toUtf8().constData(), &db);
+        sqlite3_busy_timeout(db, 30000);
+        exec("ATTACH DATABASE '" + QDir(dir.path()).filePath(QStringLiteral("billing.sqlite")).toUtf8() + "' AS billing");
+        exec("ATTACH DATABASE '" + QDir(dir.path()).filePath(QStringLiteral("patient_data.sqlite")).toUtf8() + "' AS patient_data");
+        feed = prepare("SELECT SequenceNumber, IDNum, DRCR, Amount, RevenueID FROM billing.tbBillDailyBill WHERE 1=1 AND "
+                       "SequenceNumber > (SELECT Last_tbBillDailyBill_SequenceNum FROM patient_data.tbHospitalInfo LIMIT 1) "
+                       "ORDER BY SequenceNumber ASC LIMIT 20");
+        select = prepare("SELECT BILL_Hospital, BILL_Pharma, rowid FROM patient_data.tbPatient2 WHERE IDNum = ?");
+        update = prepare("UPDATE patient_data.tbPatient2 SET BILL_Hospital = ? WHERE rowid = ?");
+        mark = prepare("UPDATE patient_data.tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = ? WHERE HospitalID = '1'");
+        reset = prepare("UPDATE patient_data.tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = 0");
+        begin = prepare("BEGIN");
+        commit = prepare("COMMIT");
+    }
+    ~BareFeed()
+    {
+        for (sqlite3_stmt *s : {feed, select, update, mark, begin, commit, reset})
+            sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+    void exec(const QByteArray &sql) { sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr); }
+    sqlite3_stmt *prepare(const char *sql)
+    {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+            qFatal("%s", sqlite3_errmsg(db));
+        return s;
+    }
+    static void step(sqlite3_stmt *s)
+    {
+        sqlite3_step(s);
+        sqlite3_reset(s);
+    }
+    void run()
+    {
+        struct Bill { qint64 seq; QString id; double amount; };
+        QVector<Bill> bills;
+        while (sqlite3_step(feed) == SQLITE_ROW)
+            bills.append({sqlite3_column_int64(feed, 0),
+                          QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(feed, 1))),
+                          sqlite3_column_double(feed, 3)});
+        sqlite3_reset(feed);
+        for (const Bill &b : bills) {
+            step(begin);
+            const QByteArray id = b.id.toUtf8();
+            sqlite3_bind_text(select, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(select) == SQLITE_ROW) {
+                const double total = sqlite3_column_double(select, 0) + b.amount;
+                const qint64 rowid = sqlite3_column_int64(select, 2);
+                sqlite3_reset(select);
+                sqlite3_bind_double(update, 1, total);
+                sqlite3_bind_int64(update, 2, rowid);
+                step(update);
+            } else {
+                sqlite3_reset(select);
+            }
+            sqlite3_bind_int64(mark, 1, b.seq);
+            step(mark);
+            step(commit);
+        }
+        step(reset);
+    }
+};
+
+// Stand-in for the engine when only the rewrite is measured.
+class FixedContext : public RewriteContext {
+public:
+    QString defaultSchema() const override { return QStringLiteral("patient_data"); }
+    QString attach(const QString &db) override { return db.toLower(); }
+    QVector<ColumnInfo> columns(const QString &, const QString &) override
+    {
+        return {{QStringLiteral("IDNum"), QStringLiteral("varchar(20)")}, {QStringLiteral("Company"), QStringLiteral("varchar(50)")},
+                {QStringLiteral("HospitalID"), QStringLiteral("varchar(10)")}, {QStringLiteral("BILL_Pharma"), QStringLiteral("money")}};
+    }
+};
+
+QString rewriteOnce(FixedContext &ctx, const QString &sql)
+{
+    TSqlRewriter rw(ctx);
+    return rw.rewrite(splitStatements(tokenize(sql)).first()).sql.value(0);
+}
+
+void BM_Rewrite(benchmark::State &state)
+{
+    FixedContext ctx;
+    const QString sql = QString::fromUtf8(kStatements[state.range(0)]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rewriteOnce(ctx, sql));
+    state.SetLabel(sql.left(40).toStdString());
+}
+BENCHMARK(BM_Rewrite)->DenseRange(0, int(std::size(kStatements)) - 1);
+
+// Rewrite cost over the cost of SQLite preparing the rewritten text (what any SQLite user pays).
+void BM_RewriteVsPrepareRatio(benchmark::State &state)
+{
+    FixedContext ctx;
+    sqlite3 *db = nullptr;
+    sqlite3_open(":memory:", &db);
+    for (const char *s : {"billing", "patient_data"})
+        sqlite3_exec(db, QByteArray("ATTACH ':memory:' AS ").append(s).constData(), nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE billing.tbBillDailyBill (SequenceNumber INTEGER PRIMARY KEY, IDNum, DRCR, Amount, RevenueID);"
+                     "CREATE TABLE patient_data.tbHospitalInfo (HospitalID, Company, Last_tbBillDailyBill_SequenceNum);"
+                     "CREATE TABLE patient_data.tbpatient2 (IDNUM, BILL_Hospital, BILL_Pharma);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_create_function(db, "norvix_datetime", 1, SQLITE_UTF8, nullptr, [](sqlite3_context *c, int, sqlite3_value **) { sqlite3_result_null(c); }, nullptr, nullptr);
+    double rewriteNs = 0, prepareNs = 0;
+    for (auto _ : state) {
+        for (const char *s : kStatements) {
+            const QString sql = QString::fromUtf8(s);
+            const int n = 2000;
+            QElapsedTimer t;
+            t.start();
+            QString out;
+            for (int i = 0; i < n; ++i)
+                out = rewriteOnce(ctx, sql);
+            rewriteNs += double(t.nsecsElapsed()) / n;
+            const QByteArray utf8 = out.toUtf8();
+            t.restart();
+            for (int i = 0; i < n; ++i) {
+                sqlite3_stmt *st = nullptr;
+                if (sqlite3_prepare_v2(db, utf8.constData(), -1, &st, nullptr) != SQLITE_OK)
+                    state.SkipWithError(sqlite3_errmsg(db));
+                sqlite3_finalize(st);
+            }
+            prepareNs += double(t.nsecsElapsed()) / n;
+        }
+    }
+    sqlite3_close(db);
+    state.counters["rewrite_us_per_stmt"] = rewriteNs / double(std::size(kStatements)) / 1000.0 / double(state.iterations());
+    state.counters["prepare_us_per_stmt"] = prepareNs / double(std::size(kStatements)) / 1000.0 / double(state.iterations());
+    state.counters["ratio"] = rewriteNs / prepareNs;
+}
+BENCHMARK(BM_RewriteVsPrepareRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FeedAdapter(benchmark::State &state)
+{
+    AdapterFeed f;
+    for (auto _ : state)
+        f.run();
+}
+BENCHMARK(BM_FeedAdapter)->Unit(benchmark::kMicrosecond);
+
+void BM_FeedBareSqlite(benchmark::State &state)
+{
+    BareFeed f;
+    for (auto _ : state)
+        f.run();
+}
+BENCHMARK(BM_FeedBareSqlite)->Unit(benchmark::kMicrosecond);
+
+void BM_FeedRatio(benchmark::State &state)
+{
+    AdapterFeed a;
+    BareFeed b;
+    a.run();   // warm both caches the way a running updater has them
+    b.run();
+    double adapterNs = 0, bareNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        const int n = 30;
+        t.start();
+        for (int i = 0; i < n; ++i)
+            a.run();
+        adapterNs += double(t.nsecsElapsed()) / n;
+        t.restart();
+        for (int i = 0; i < n; ++i)
+            b.run();
+        bareNs += double(t.nsecsElapsed()) / n;
+    }
+    state.counters["adapter_us"] = adapterNs / 1000.0 / double(state.iterations());
+    state.counters["bare_us"] = bareNs / 1000.0 / double(state.iterations());
+    state.counters["ratio"] = adapterNs / bareNs;
+}
+BENCHMARK(BM_FeedRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
