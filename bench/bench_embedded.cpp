@@ -25,7 +25,7 @@ const char *const kStatements[] = {
     "  AND SequenceNumber > (SELECT TOP 1 Last_tbBillDailyBill_SequenceNum FROM PATIENT_DATA..tbHospitalInfo)   ORDER BY SequenceNumber ASC",
     "UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum =  '1234'  WHERE HOSPITALID='1'  ",
     "UPDATE P2 set BILL_Hospital=0,BILL_Pharma=0 FROM Patient_Data..tbpatient2       AS P2  INNER JOIN Patient_Data..tbpatient2  AS P1 "
-    " ON P1.IDNUM = P2.IDNUM  where BILL_Pharma >= CONVERT(DATETIME,'12/01/2026')",
+    " ON P1.IDNUM = P2.IDNUM  where P1.BILL_Pharma >= CONVERT(int,'0')",
     "select Company + ', ' + HospitalID as Name from [Patient_DATA].[dbo].[tbHospitalInfo] WITH (NOLOCK) where HospitalID='1'",
 };
 

@@ -5,7 +5,7 @@
 #include "config/LogView.h"
 
 #include <QFontDatabase>
-#include <QScrollBar>
+#include <QTextCursor>
 
 frmLog::frmLog(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmLog>())
 {
@@ -30,6 +30,15 @@ void frmLog::setLogText(const QString &text)
     m_ui->txtLog->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
+void frmLog::addEntry(const QString &entry, bool appendAtEnd)
+{
+    static const QString separator = QStringLiteral("\n-----------------------------------------------\n");
+    const QString plain = QString(entry).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QTextCursor cursor(m_ui->txtLog->document());
+    cursor.movePosition(appendAtEnd ? QTextCursor::End : QTextCursor::Start);
+    cursor.insertText(appendAtEnd ? separator + plain : plain + separator);
+}
+
 void frmLog::cmdClr_Click() { m_ui->txtLog->clear(); }
 
 void frmLog::cmdClose_Click() { close(); }
@@ -44,6 +53,7 @@ public:
         return m_w->logText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     }
     void setText(const QString &text) override { m_w->setLogText(text); }
+    void add(const QString &entry, bool appendAtEnd) override { m_w->addEntry(entry, appendAtEnd); }
     void showAndBringToFront() override
     {
         m_w->show();

@@ -15,6 +15,8 @@ public:
 
     QString logText() const;
     void setLogText(const QString &text);
+    // Inserts one entry and its separator at the top or the end without touching the rest.
+    void addEntry(const QString &entry, bool appendAtEnd);
 
 private:
     void cmdClr_Click();

@@ -11,6 +11,9 @@ public:
     virtual QString text() const = 0;
     virtual void setText(const QString &text) = 0;
     virtual void showAndBringToFront() = 0;
+    // Adds one entry with its separator (see WriteLog). A window overrides this to insert
+    // only the new text, so a long night's log does not rewrite itself on every entry.
+    virtual void add(const QString &entry, bool appendAtEnd);
 };
 
 // Returns the live log window, creating a fresh empty one when it was closed.

@@ -15,6 +15,11 @@ void setLogViewProvider(LogViewProvider p)
     provider() = std::move(p);
 }
 
+void LogView::add(const QString &entry, bool appendAtEnd)
+{
+    setText(composeLog(text(), entry, appendAtEnd));
+}
+
 QString composeLog(const QString &existing, const QString &entry, bool appendAtEnd)
 {
     return appendAtEnd ? existing + LogSeparator + entry : entry + LogSeparator + existing;
@@ -30,6 +35,6 @@ void WriteLog(const QString &Text, bool AppendAtEnd)
         std::fflush(stdout);
         return;
     }
-    view->setText(composeLog(view->text(), Text, AppendAtEnd));
+    view->add(Text, AppendAtEnd);
     view->showAndBringToFront();
 }

@@ -1,6 +1,5 @@
 #include "db/embedded/TokenUtil.h"
 
-#include <QSet>
 
 namespace db::embedded {
 
@@ -22,21 +21,32 @@ QVector<int> matchParens(const QVector<Token> &t)
 
 bool isReserved(const Token &t)
 {
-    static const QSet<QString> words = [] {
-        QSet<QString> s;
-        for (const char *w : {"ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BEGIN", "BETWEEN", "BY", "CASE",
-                              "CHECK", "COLUMN", "COMMIT", "CONSTRAINT", "CREATE", "CROSS", "DATABASE", "DECLARE",
-                              "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE", "END", "ESCAPE", "EXCEPT",
-                              "EXEC", "EXECUTE", "EXISTS", "FOR", "FOREIGN", "FROM", "FULL", "GROUP", "HAVING",
-                              "IDENTITY", "IF", "IN", "INDEX", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "JOIN",
-                              "KEY", "LEFT", "LIKE", "NOT", "NULL", "OF", "ON", "OR", "ORDER", "OUTER", "PRIMARY",
-                              "PRINT", "REFERENCES", "RIGHT", "ROLLBACK", "SELECT", "SET", "TABLE", "THEN", "TOP",
-                              "TRAN", "TRANSACTION", "TRUNCATE", "UNION", "UNIQUE", "UPDATE", "USE", "VALUES",
-                              "VIEW", "WHEN", "WHERE", "WITH", "LIMIT", "OFFSET"})
-            s.insert(QString::fromLatin1(w));
-        return s;
+    static const char *const words[] = {
+        "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BEGIN", "BETWEEN", "BY", "CASE", "CHECK", "COLUMN", "COMMIT",
+        "CONSTRAINT", "CREATE", "CROSS", "DATABASE", "DECLARE", "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE",
+        "END", "ESCAPE", "EXCEPT", "EXEC", "EXECUTE", "EXISTS", "FOR", "FOREIGN", "FROM", "FULL", "GROUP", "HAVING",
+        "IDENTITY", "IF", "IN", "INDEX", "INNER", "INSERT", "INTERSECT", "INTO", "IS", "JOIN", "KEY", "LEFT", "LIKE",
+        "NOT", "NULL", "OF", "ON", "OR", "ORDER", "OUTER", "PRIMARY", "PRINT", "REFERENCES", "RIGHT", "ROLLBACK",
+        "SELECT", "SET", "TABLE", "THEN", "TOP", "TRAN", "TRANSACTION", "TRUNCATE", "UNION", "UNIQUE", "UPDATE", "USE",
+        "VALUES", "VIEW", "WHEN", "WHERE", "WITH", "LIMIT", "OFFSET"};
+    // Bucketed by first letter once, so a look-up tries only a handful of words.
+    static const QVector<QVector<const char *>> byLetter = [] {
+        QVector<QVector<const char *>> b(26);
+        for (const char *w : words)
+            b[w[0] - 'A'].append(w);
+        return b;
     }();
-    return t.kind == TokKind::Word && words.contains(t.text.toUpper());
+    if (t.kind != TokKind::Word || t.text.isEmpty())
+        return false;
+    char16_t c = t.text.at(0).unicode();
+    if (c >= u'a' && c <= u'z')
+        c = char16_t(c - 32);
+    if (c < u'A' || c > u'Z')
+        return false;
+    for (const char *w : byLetter.at(c - u'A'))
+        if (t.isWord(w))
+            return true;
+    return false;
 }
 
 int parseMultipart(const QVector<Token> &t, int i, QStringList *parts)

@@ -40,7 +40,25 @@ int scanDelimited(const QString &sql, int start, QChar close)
 
 bool Token::isWord(const char *kw) const
 {
-    return kind == TokKind::Word && text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
+    // ASCII keywords compared without regard to case, without building any string: this runs
+    // for most tokens in every pass.
+    if (kind != TokKind::Word)
+        return false;
+    const qsizetype n = text.size();
+    const QChar *p = text.constData();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char k = kw[i];
+        if (!k)
+            return false;
+        char16_t c = p[i].unicode();
+        if (c >= u'a' && c <= u'z')
+            c = char16_t(c - 32);
+        const char ku = (k >= 'a' && k <= 'z') ? char(k - 32) : k;
+        if (c != char16_t(ku))
+            return false;
+    }
+    return kw[i] == 0;
 }
 
 QString Token::name() const
