@@ -6,6 +6,7 @@
 // Databases live in /dev/shm when it exists, so that the figures are the engines' own work
 // and not the disk's sync time, which both sides pay alike.
 #include "db/Connection.h"
+#include "db/embedded/SqlFunctions.h"
 #include "db/embedded/StatementSplitter.h"
 #include "db/embedded/TSqlRewriter.h"
 
@@ -28,6 +29,10 @@ const char *const kStatements[] = {
     " ON P1.IDNUM = P2.IDNUM  where P1.BILL_Pharma >= CONVERT(int,'0')",
     "select Company + ', ' + HospitalID as Name from [Patient_DATA].[dbo].[tbHospitalInfo] WITH (NOLOCK) where HospitalID='1'",
 };
+
+// Enough bills that the per-row statements (which carry their values as literals, as the
+// program writes them) are new text most of the time, as in a running updater.
+constexpr int kBills = 4000;
 
 QString scratch()
 {
@@ -62,12 +67,14 @@ struct AdapterFeed {
     db::Connection conn;
     AdapterFeed()
     {
-        makeSite(dir.path(), 200);
+        makeSite(dir.path(), kBills);
         conn.open(QStringLiteral("Server=embedded:%1;database=Patient_DATA").arg(dir.path()));
     }
     void run()
     {
         db::Recordset feed = conn.openRecordset(QString::fromUtf8(kStatements[0]));
+        if (feed.recordCount() < 20)
+            conn.execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = 0"));
         for (; !feed.eof(); feed.moveNext()) {
             const QString id = feed.field(QStringLiteral("IDNum")).toString();
             const double amount = feed.field(QStringLiteral("Amount")).toDouble();
@@ -84,7 +91,6 @@ struct AdapterFeed {
                                         "WHERE HOSPITALID='1'  ").arg(seq));
             t.commit();
         }
-        conn.execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = 0"));
     }
 };
 
@@ -95,7 +101,7 @@ struct BareFeed {
                  *reset = nullptr;
     BareFeed()
     {
-        makeSite(dir.path(), 200);
+        makeSite(dir.path(), kBills);
         sqlite3_open(QDir(dir.path()).filePath(QStringLiteral(".norvix-main.sqlite")).toUtf8().constData(), &db);
         sqlite3_busy_timeout(db, 30000);
         exec("ATTACH DATABASE '" + QDir(dir.path()).filePath(QStringLiteral("billing.sqlite")).toUtf8() + "' AS billing");
@@ -138,6 +144,8 @@ struct BareFeed {
                           QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(feed, 1))),
                           sqlite3_column_double(feed, 3)});
         sqlite3_reset(feed);
+        if (bills.size() < 20)
+            step(reset);
         for (const Bill &b : bills) {
             step(begin);
             const QByteArray id = b.id.toUtf8();
@@ -156,7 +164,6 @@ struct BareFeed {
             step(mark);
             step(commit);
         }
-        step(reset);
     }
 };
 
@@ -167,8 +174,15 @@ public:
     QString attach(const QString &db) override { return db.toLower(); }
     QVector<ColumnInfo> columns(const QString &, const QString &) override
     {
-        return {{QStringLiteral("IDNum"), QStringLiteral("varchar(20)")}, {QStringLiteral("Company"), QStringLiteral("varchar(50)")},
-                {QStringLiteral("HospitalID"), QStringLiteral("varchar(10)")}, {QStringLiteral("BILL_Pharma"), QStringLiteral("money")}};
+        QVector<ColumnInfo> cols;
+        for (const char *c : {"IDNum:varchar(20)", "Company:varchar(50)", "HospitalID:varchar(10)", "BILL_Pharma:money"}) {
+            const QStringList nameType = QString::fromLatin1(c).split(QLatin1Char(':'));
+            ColumnInfo info;
+            info.name = nameType.at(0);
+            info.type = nameType.at(1);
+            cols.append(info);
+        }
+        return cols;
     }
 };
 
@@ -200,7 +214,7 @@ void BM_RewriteVsPrepareRatio(benchmark::State &state)
                      "CREATE TABLE patient_data.tbHospitalInfo (HospitalID, Company, Last_tbBillDailyBill_SequenceNum);"
                      "CREATE TABLE patient_data.tbpatient2 (IDNUM, BILL_Hospital, BILL_Pharma);",
                  nullptr, nullptr, nullptr);
-    sqlite3_create_function(db, "norvix_datetime", 1, SQLITE_UTF8, nullptr, [](sqlite3_context *c, int, sqlite3_value **) { sqlite3_result_null(c); }, nullptr, nullptr);
+    registerFunctions(db);
     double rewriteNs = 0, prepareNs = 0;
     for (auto _ : state) {
         for (const char *s : kStatements) {

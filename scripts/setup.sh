@@ -8,7 +8,7 @@ pkgs=(
   unixodbc unixodbc-dev tdsodbc libsqliteodbc
   libbenchmark-dev
   xvfb xauth fonts-dejavu-core
-  libssl-dev python3
+  libssl-dev python3 curl
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -22,5 +22,5 @@ private:
     std::unique_ptr<Ui::frmPlsWait> m_ui;
 };
 
-// Registers the wait window and installs it as the progress display of downloads.
+// Registers the wait window (the update folder makes it the display of download progress).
 void installWaitWindow();

@@ -1,4 +1,12 @@
 #pragma once
 
+#include <QStringList>
+#include <QTextStream>
+
 // Registers the headless commands of this folder (db-update) with the command line.
 void registerDbUpdateCommands();
+
+// norvix-studio db-update [--app-dir DIR] [--update-server HOST]: one nightly cycle without
+// windows. Prints the log; exit 0 when done, 1 when a script failed, 2 for a usage error,
+// 3 when the local database or the update server could not be reached.
+int runDbUpdateCommand(const QStringList &args, QTextStream &out, QTextStream &err);

@@ -1,7 +1,88 @@
 #include "update/UpdateCommands.h"
 
 #include "app/CommandLine.h"
+#include "config/SharedConnection.h"
+#include "update/HttpDownload.h"
+#include "update/ProgramUpdate.h"
+#include "update/UpdateServerSettings.h"
+
+namespace {
+
+// What the window would show in its own log, printed as it happens.
+class PrintingView : public update::UpdateView {
+public:
+    explicit PrintingView(QTextStream &out) : m_out(out) {}
+    void logFront(const QString &text) override
+    {
+        QString t = text;
+        t.remove(u'\r');
+        m_out << t << (t.endsWith(u'\n') ? "" : "\n");
+        m_out.flush();
+    }
+
+private:
+    QTextStream &m_out;
+};
+
+const QString Usage = QStringLiteral(
+    "usage: norvix-studio [--app-dir DIR] program-update [--server HOST[:PORT]] [--folder NAME] "
+    "[--scripts-only] [--apply-all]\n");
+
+} // namespace
+
+int runProgramUpdate(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    auto &server = update::updateServer();
+    bool scriptsOnly = false;
+    bool applyAll = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--scripts-only")) {
+            scriptsOnly = true;
+        } else if (a == QLatin1String("--apply-all")) {
+            applyAll = true;
+        } else if ((a == QLatin1String("--server") || a == QLatin1String("--folder")) && i + 1 < args.size()) {
+            (a == QLatin1String("--server") ? server.txtip : server.txtfldrname) = args.at(++i);
+        } else {
+            err << "program-update: unexpected argument " << a << "\n" << Usage;
+            return 2;
+        }
+    }
+
+    // The settings may name another server than an earlier session of this process.
+    update::setSessionOpen(false);
+    PrintingView view(out);
+    update::ProgramUpdate work(&view);
+    work.chkScriptsOnly = scriptsOnly;
+    try {
+        work.LoadInstalledUpdates();
+        work.GetUpdates();
+    } catch (const std::exception &e) {
+        err << "program-update: " << e.what() << "\n";
+        return 1;
+    }
+    out << (work.List2.isEmpty() ? QStringLiteral("No new updates.") : QStringLiteral("New updates:")) << "\n";
+    for (const QString &line : work.List2)
+        out << line << "\n";
+    out.flush();
+
+    if (applyAll && !work.List2.isEmpty()) {
+        // Scripts run on the shared connection, as in the window.
+        OpenDB();
+        work.ApplyAllUpdates();
+        out << "Installed updates:\n";
+        for (const QString &line : work.List1)
+            out << line << "\n";
+    }
+    for (const QString &f : work.failures)
+        err << f << "\n";
+    return work.failures.isEmpty() ? 0 : 1;
+}
 
 void registerUpdateCommands()
 {
+    commands::add(QStringLiteral("program-update"),
+                  QStringLiteral("program-update [--server HOST[:PORT]] [--folder NAME] [--scripts-only] [--apply-all]"
+                                 "   fetch the update list, print new updates, optionally apply them all"),
+                  &runProgramUpdate);
 }

@@ -8,14 +8,11 @@ namespace {
 
 bool isHintWord(const Token &t)
 {
-    static const char *const hints[] = {"NOLOCK", "INDEX", "READUNCOMMITTED", "ROWLOCK", "UPDLOCK", "HOLDLOCK",
-                                        "NOWAIT", "READPAST", "TABLOCK", "TABLOCKX", "XLOCK", "PAGLOCK",
-                                        "READCOMMITTED", "REPEATABLEREAD", "SERIALIZABLE", "FORCESEEK",
-                                        "FORCESCAN", "NOEXPAND", "READCOMMITTEDLOCK"};
-    for (const char *h : hints)
-        if (t.isWord(h))
-            return true;
-    return false;
+    static const KeywordSet hints = {"NOLOCK", "INDEX", "READUNCOMMITTED", "ROWLOCK", "UPDLOCK", "HOLDLOCK",
+                                     "NOWAIT", "READPAST", "TABLOCK", "TABLOCKX", "XLOCK", "PAGLOCK",
+                                     "READCOMMITTED", "REPEATABLEREAD", "SERIALIZABLE", "FORCESEEK",
+                                     "FORCESCAN", "NOEXPAND", "READCOMMITTEDLOCK"};
+    return hints.contains(t);
 }
 
 } // namespace

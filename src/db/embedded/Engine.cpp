@@ -198,15 +198,39 @@ std::shared_ptr<PreparedStatement> Engine::prepare(const QString &sql, const Rew
     return ps;
 }
 
-std::shared_ptr<Engine::Batch> Engine::batchFor(const QString &text, bool forUpdate)
+std::shared_ptr<Engine::Batch> Engine::batchFor(const QString &text, bool forUpdate, QStringList *literals)
 {
-    const QString key = m_defaultSchema + QChar(0x1f) + (forUpdate ? QLatin1Char('u') : QLatin1Char('r')) + text;
-    if (auto b = m_batches.get(key))
+    QVector<Token> tokens = tokenize(text);
+    // The cache key leaves the string literals out: statements that differ only in their
+    // values (the program writes values into its SQL) share one rewrite and one prepared
+    // statement, the values travelling as parameters.
+    QString key = m_defaultSchema + QChar(0x1f) + (forUpdate ? QLatin1Char('u') : QLatin1Char('r'));
+    key.reserve(text.size() + 16);
+    for (Token &t : tokens) {
+        if (!t.pre.isEmpty())
+            key += QLatin1Char(' ');
+        if (t.kind == TokKind::String) {
+            t.literal = int(literals->size());
+            literals->append(t.stringValue());
+            key += QStringLiteral("'?'");
+        } else {
+            key += t.text;
+        }
+    }
+    if (auto b = m_batches.get(key); b && (!b->exact || b->text == text))
         return b;
     auto b = std::make_shared<Batch>();
-    b->statements = splitStatements(tokenize(text));
+    b->statements = splitStatements(tokens);
+    b->userParams.resize(b->statements.size());
+    b->literalSlots.resize(b->statements.size());
+    for (int i = 0; i < b->statements.size(); ++i)
+        if (!assignParameters(b->statements[i], &b->userParams[i], &b->literalSlots[i]))
+            b->exact = true;
     b->rewritten.resize(b->statements.size());
-    m_batches.put(key, b);
+    b->text = text;
+    // A long script runs once; keeping it would only crowd out the statements that repeat.
+    if (text.size() <= 64 * 1024)
+        m_batches.put(key, b);
     return b;
 }
 
@@ -229,8 +253,8 @@ Engine::Outcome Engine::run(const QString &text, const QVector<QVariant> &params
 {
     if (!m_db)
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    std::shared_ptr<Batch> b = batchFor(text, forUpdate);
     Run run;
+    std::shared_ptr<Batch> b = batchFor(text, forUpdate, &run.literals);
     run.params = &params;
     run.forUpdate = forUpdate;
     try {
@@ -285,6 +309,10 @@ void Engine::runRange(Batch &b, int from, int to, Run &run)
 {
     for (int i = from; i < to;) {
         const Rewritten &r = rewritten(b, i, run);
+        run.paramBase = run.nextParam;
+        run.userParams = b.userParams.at(i);
+        run.slots = &b.literalSlots.at(i);
+        run.nextParam += run.userParams;
         using A = Rewritten::Action;
         if (r.action == A::If) {
             const bool cond = evaluateCondition(r, run);
@@ -311,9 +339,11 @@ bool Engine::evaluateCondition(const Rewritten &r, Run &run)
 {
     Run probe;
     probe.params = run.params;
-    probe.nextParam = run.nextParam;
+    probe.literals = run.literals;
+    probe.paramBase = run.paramBase;
+    probe.userParams = run.userParams;
+    probe.slots = run.slots;
     execSql(r.sql.first(), &r, probe);
-    run.nextParam = probe.nextParam;
     const auto &rows = probe.outcome.result.rows;
     return !rows.isEmpty() && !rows.first().isEmpty() && rows.first().first().toLongLong() != 0;
 }
@@ -396,8 +426,16 @@ void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
     if (!st)
         return;
     const int np = sqlite3_bind_parameter_count(st);
-    for (int k = 1; k <= np; ++k)
-        bindValue(st, k, run.params ? run.params->value(run.nextParam++) : QVariant());
+    for (int k = 1; k <= np; ++k) {
+        // ?k: the statement's own k-th ?, then its literals; a statement of plain ? (the row
+        // writes of updatable results) takes the values in order.
+        if (!run.slots)
+            bindValue(st, k, run.params ? run.params->value(run.nextParam++) : QVariant());
+        else if (k <= run.userParams)
+            bindValue(st, k, run.params ? run.params->value(run.paramBase + k - 1) : QVariant());
+        else
+            bindValue(st, k, run.literals.value(run.slots->value(k - run.userParams - 1, -1)));
+    }
     const int nc = sqlite3_column_count(st);
     const bool collect = nc > 0 && !run.haveResult;
     ResultSet rs;

@@ -59,17 +59,25 @@ public:
 private:
     struct Batch {
         QVector<Statement> statements;
+        QVector<int> userParams;            // the ? of each statement
+        QVector<QVector<int>> literalSlots; // per statement: batch literal of ?(U+1), ?(U+2) ...
         QVector<std::optional<Rewritten>> rewritten;
+        bool exact = false;                 // some literal is in the rewritten text itself
+        QString text;                       // the batch as first seen (checked when exact)
     };
     struct Run {
         const QVector<QVariant> *params = nullptr;
+        QStringList literals;               // the batch's string literals, in order
+        int paramBase = 0;                  // the first user parameter of the running statement
+        int userParams = 0;                 // ...its number of ?
+        const QVector<int> *slots = nullptr; // ...and where its literal parameters come from
         int nextParam = 0;
         bool forUpdate = false;
         Outcome outcome;
         bool haveResult = false;
     };
 
-    std::shared_ptr<Batch> batchFor(const QString &text, bool forUpdate);
+    std::shared_ptr<Batch> batchFor(const QString &text, bool forUpdate, QStringList *literals);
     void runRange(Batch &b, int from, int to, Run &run);
     int unitEnd(const Batch &b, int i);
     const Rewritten &rewritten(Batch &b, int i, Run &run);

@@ -194,13 +194,48 @@ bool isBoundary(const Token &k)
     return isComparison(k) || k.isSymbol(",") || isReserved(k);
 }
 
+// INSERT INTO t (a, b) VALUES ('12/01/2026', ...): a literal going into a date-time column
+// is stored in the engine's form.
+void markInsertedDates(const QVector<Token> &t, const QHash<QString, ColumnKind> &kinds, QVector<bool> &dateLiteral)
+{
+    const int n = int(t.size());
+    if (n < 4 || !t.first().isWord("INSERT"))
+        return;
+    const QVector<int> match = matchParens(t);
+    int open = -1;
+    for (int i = 1; i < n && open < 0; ++i) {
+        if (t.at(i).isSymbol("("))
+            open = i;
+        else if (t.at(i).isWord("VALUES") || t.at(i).isWord("SELECT"))
+            return;
+    }
+    if (open < 0 || match.at(open) < 0)
+        return;
+    QVector<bool> isDate;
+    for (const auto &c : splitTopLevel(t, open + 1, match.at(open), match))
+        isDate.append(c.second == c.first + 1 && kinds.value(t.at(c.first).name().toLower()) == ColumnKind::DateTime);
+    int i = match.at(open) + 1;
+    if (i >= n || !t.at(i).isWord("VALUES"))
+        return;
+    for (++i; i < n; ++i) {
+        if (!t.at(i).isSymbol("(") || match.at(i) < 0)
+            continue;
+        int col = 0;
+        for (const auto &v : splitTopLevel(t, i + 1, match.at(i), match)) {
+            if (col < isDate.size() && isDate.at(col) && v.second == v.first + 1 && t.at(v.first).kind == TokKind::String)
+                dateLiteral[v.first] = true;
+            ++col;
+        }
+        i = match.at(i);
+    }
+}
+
 } // namespace
 
 QVector<Token> rewriteFunctions(const QVector<Token> &t) { return functions(t); }
 
-QVector<Token> rewriteOperators(const QVector<Token> &tIn, const QHash<QString, ColumnKind> &kinds)
+QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, ColumnKind> &kinds)
 {
-    QVector<Token> t = tIn;
     const int n = int(t.size());
     struct Level {
         QVector<int> plus;
@@ -210,6 +245,7 @@ QVector<Token> rewriteOperators(const QVector<Token> &tIn, const QHash<QString, 
     };
     QVector<Level> levels(1);
     QVector<bool> concat(n, false);
+    QVector<bool> dateLiteral(n, false);
     auto endSegment = [&](Level &l) {
         if (l.segText)
             for (int p : l.plus)
@@ -249,38 +285,45 @@ QVector<Token> rewriteOperators(const QVector<Token> &tIn, const QHash<QString, 
         } else if (isBoundary(k)) {
             endSegment(levels.last());
         }
-        // A date literal compared with, or assigned to, a date-time column is written the
-        // way the column stores it ('12/01/2026' -> '2026-12-01 00:00:00').
+        // A date literal compared with, or assigned to, a date-time column is read the way
+        // the column stores it ('12/01/2026' -> '2026-12-01 00:00:00'). The literal may be a
+        // parameter of a cached statement, so the conversion happens in SQLite.
         if (isComparison(k) && i > 0 && i + 1 < n) {
-            int lit = -1;
-            if (kindOf(i - 1) == ColumnKind::DateTime && t.at(i + 1).kind == TokKind::String)
-                lit = i + 1;
+            if (kindOf(i - 1) == ColumnKind::DateTime && t.at(i + 1).kind == TokKind::String
+                && !(i + 2 < n && t.at(i + 2).isSymbol("+")))
+                dateLiteral[i + 1] = true;
             else if (kindOf(i + 1) == ColumnKind::DateTime && t.at(i - 1).kind == TokKind::String
                      && !(i > 1 && t.at(i - 2).isSymbol("+")))
-                lit = i - 1;
-            if (lit >= 0 && !(lit + 1 < n && t.at(lit + 1).isSymbol("+"))) {
-                const QString norm = normalizeDateTimeText(t.at(lit).stringValue());
-                if (!norm.isNull())
-                    t[lit] = makeString(norm, t.at(lit).pre);
-            }
+                dateLiteral[i - 1] = true;
         }
         if (k.isWord("BETWEEN") && i > 0 && kindOf(i - 1) == ColumnKind::DateTime && i + 3 < n
             && t.at(i + 1).kind == TokKind::String && t.at(i + 2).isWord("AND") && t.at(i + 3).kind == TokKind::String) {
-            for (int lit : {i + 1, i + 3}) {
-                const QString norm = normalizeDateTimeText(t.at(lit).stringValue());
-                if (!norm.isNull())
-                    t[lit] = makeString(norm, t.at(lit).pre);
-            }
+            dateLiteral[i + 1] = true;
+            dateLiteral[i + 3] = true;
         }
     }
+    markInsertedDates(t, kinds, dateLiteral);
     while (!levels.isEmpty()) {
         Level l = levels.takeLast();
         endSegment(l);
     }
-    for (int i = 0; i < n; ++i)
+    QVector<Token> o;
+    o.reserve(n + 4);
+    for (int i = 0; i < n; ++i) {
+        Token k = t.at(i);
         if (concat.at(i))
-            t[i].text = QStringLiteral("||");
-    return t;
+            k.text = QStringLiteral("||");
+        if (dateLiteral.at(i)) {
+            o.append(makeWord(QStringLiteral("norvix_dateliteral"), k.pre));
+            o.append(makeSymbol(QStringLiteral("("), QString()));
+            k.pre.clear();
+            o.append(k);
+            o.append(makeSymbol(QStringLiteral(")"), QString()));
+        } else {
+            o.append(k);
+        }
+    }
+    return o;
 }
 
 } // namespace db::embedded

@@ -20,12 +20,9 @@ bool isJoinWord(const Token &t)
 
 bool endsFromList(const Token &k)
 {
-    static const char *const words[] = {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "SET", "VALUES",
-                                        "LIMIT", "EXCEPT", "INTERSECT", "OPTION", "SELECT"};
-    for (const char *w : words)
-        if (k.isWord(w))
-            return true;
-    return false;
+    static const KeywordSet words = {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "SET", "VALUES",
+                                     "LIMIT", "EXCEPT", "INTERSECT", "OPTION", "SELECT"};
+    return words.contains(k);
 }
 
 bool isTablePosition(const QVector<Token> &t, int i, bool inFromList)

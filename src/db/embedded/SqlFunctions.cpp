@@ -57,6 +57,18 @@ void fnDateTime(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, formatDateTime(dt));
 }
 
+// A literal compared with a date-time column: its stored form when it reads as a date,
+// else the text itself (so that the comparison behaves as before for other text).
+void fnDateLiteral(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
+        return sqlite3_result_value(ctx, argv[0]);
+    const QDateTime dt = parseDateTimeText(argText(argv[0]));
+    if (!dt.isValid())
+        return sqlite3_result_value(ctx, argv[0]);
+    resultText(ctx, formatDateTime(dt));
+}
+
 void fnDate(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
@@ -409,6 +421,7 @@ void registerFunctions(sqlite3 *db)
         {"norvix_getdate", 0, fnGetDate, false},
         {"norvix_datetime", 1, fnDateTime, true},
         {"norvix_date", 1, fnDate, true},
+        {"norvix_dateliteral", 1, fnDateLiteral, true},
         {"norvix_text", 1, fnText, true},
         {"norvix_text", 2, fnText, true},
         {"norvix_text", 3, fnText, true},

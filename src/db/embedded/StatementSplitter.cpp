@@ -1,4 +1,6 @@
 #include "db/embedded/StatementSplitter.h"
+#include "db/DbError.h"
+#include "db/embedded/TokenUtil.h"
 
 namespace db::embedded {
 
@@ -6,17 +8,11 @@ namespace {
 
 bool startsStatement(const Token &t)
 {
-    static const char *const keywords[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "ALTER", "DROP",
-                                           "USE", "SET", "PRINT", "EXEC", "EXECUTE", "DECLARE", "IF", "ELSE",
-                                           "BEGIN", "END", "COMMIT", "ROLLBACK", "TRUNCATE", "WHILE", "RETURN",
-                                           "GO", "MERGE", "DBCC", "GRANT", "REVOKE", "DENY", "DEALLOCATE",
-                                           "BACKUP", "RESTORE", "RAISERROR", "WAITFOR"};
-    if (t.kind != TokKind::Word)
-        return false;
-    for (const char *k : keywords)
-        if (t.isWord(k))
-            return true;
-    return false;
+    static const KeywordSet keywords = {"SELECT", "INSERT", "UPDATE", "DELETE", "CREATE", "ALTER", "DROP", "USE", "SET",
+                                        "PRINT", "EXEC", "EXECUTE", "DECLARE", "IF", "ELSE", "BEGIN", "END", "COMMIT",
+                                        "ROLLBACK", "TRUNCATE", "WHILE", "RETURN", "GO", "MERGE", "DBCC", "GRANT",
+                                        "REVOKE", "DENY", "DEALLOCATE", "BACKUP", "RESTORE", "RAISERROR", "WAITFOR"};
+    return keywords.contains(t);
 }
 
 bool isBlockBegin(const Statement &s, const Token &next)
@@ -45,7 +41,10 @@ QVector<Statement> splitStatements(const QVector<Token> &tokens)
     for (int i = 0; i < tokens.size(); ++i) {
         const Token &t = tokens.at(i);
         if (t.isSymbol("(")) {
-            ++depth;
+            // the rewriter recurses into nested calls; SQLite itself stops at depth 1000
+            if (++depth > 500)
+                throw DbError(QStringLiteral("Some part of your SQL statement is nested too deeply. "
+                                             "Rewrite the query or break it up into smaller queries."));
         } else if (t.isSymbol(")")) {
             if (depth > 0)
                 --depth;

@@ -24,12 +24,6 @@ int findTopLevel(const QVector<Token> &t, int from, int to, const char *kw, cons
 
 QVector<Token> slice(const QVector<Token> &t, int from, int to) { return t.mid(from, to - from); }
 
-bool isJoinWord(const Token &t)
-{
-    return t.isWord("JOIN") || t.isWord("INNER") || t.isWord("LEFT") || t.isWord("RIGHT") || t.isWord("FULL")
-        || t.isWord("CROSS") || t.isWord("OUTER");
-}
-
 } // namespace
 
 Rewritten TSqlRewriter::rewrite(const Statement &s, bool forUpdate)

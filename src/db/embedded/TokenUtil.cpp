@@ -19,9 +19,30 @@ QVector<int> matchParens(const QVector<Token> &t)
     return match;
 }
 
+KeywordSet::KeywordSet(std::initializer_list<const char *> words)
+{
+    for (const char *w : words) {
+        const char c = (w[0] >= 'a' && w[0] <= 'z') ? char(w[0] - 32) : w[0];
+        m_byLetter[(c >= 'A' && c <= 'Z') ? c - 'A' : 26].append(w);
+    }
+}
+
+bool KeywordSet::contains(const Token &t) const
+{
+    if (t.kind != TokKind::Word || t.text.isEmpty())
+        return false;
+    char16_t c = t.text.at(0).unicode();
+    if (c >= u'a' && c <= u'z')
+        c = char16_t(c - 32);
+    for (const char *w : m_byLetter[(c >= u'A' && c <= u'Z') ? c - u'A' : 26])
+        if (t.isWord(w))
+            return true;
+    return false;
+}
+
 bool isReserved(const Token &t)
 {
-    static const char *const words[] = {
+    static const KeywordSet words = {
         "ADD", "ALL", "ALTER", "AND", "ANY", "AS", "ASC", "BEGIN", "BETWEEN", "BY", "CASE", "CHECK", "COLUMN", "COMMIT",
         "CONSTRAINT", "CREATE", "CROSS", "DATABASE", "DECLARE", "DEFAULT", "DELETE", "DESC", "DISTINCT", "DROP", "ELSE",
         "END", "ESCAPE", "EXCEPT", "EXEC", "EXECUTE", "EXISTS", "FOR", "FOREIGN", "FROM", "FULL", "GROUP", "HAVING",
@@ -29,24 +50,7 @@ bool isReserved(const Token &t)
         "NOT", "NULL", "OF", "ON", "OR", "ORDER", "OUTER", "PRIMARY", "PRINT", "REFERENCES", "RIGHT", "ROLLBACK",
         "SELECT", "SET", "TABLE", "THEN", "TOP", "TRAN", "TRANSACTION", "TRUNCATE", "UNION", "UNIQUE", "UPDATE", "USE",
         "VALUES", "VIEW", "WHEN", "WHERE", "WITH", "LIMIT", "OFFSET"};
-    // Bucketed by first letter once, so a look-up tries only a handful of words.
-    static const QVector<QVector<const char *>> byLetter = [] {
-        QVector<QVector<const char *>> b(26);
-        for (const char *w : words)
-            b[w[0] - 'A'].append(w);
-        return b;
-    }();
-    if (t.kind != TokKind::Word || t.text.isEmpty())
-        return false;
-    char16_t c = t.text.at(0).unicode();
-    if (c >= u'a' && c <= u'z')
-        c = char16_t(c - 32);
-    if (c < u'A' || c > u'Z')
-        return false;
-    for (const char *w : byLetter.at(c - u'A'))
-        if (t.isWord(w))
-            return true;
-    return false;
+    return words.contains(t);
 }
 
 int parseMultipart(const QVector<Token> &t, int i, QStringList *parts)

@@ -9,6 +9,15 @@ namespace db::embedded {
 // For every "(" its matching ")" and back; -1 for an unbalanced one. One pass with a stack.
 QVector<int> matchParens(const QVector<Token> &t);
 
+// A set of ASCII keywords looked up by a token's first letter, without building strings.
+class KeywordSet {
+public:
+    KeywordSet(std::initializer_list<const char *> words);
+    bool contains(const Token &t) const;
+private:
+    QVector<const char *> m_byLetter[27];
+};
+
 // A T-SQL reserved word that can never be a table or column name written without brackets.
 bool isReserved(const Token &t);
 

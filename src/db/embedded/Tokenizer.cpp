@@ -216,6 +216,10 @@ QString joinForSqlite(const QVector<Token> &tokens, int from, int to)
     for (int i = from; i < to; ++i) {
         const Token &t = tokens.at(i);
         const bool blank = !t.pre.isEmpty();
+        if (t.param > 0) {
+            appendToken(out, QLatin1Char('?') + QString::number(t.param), blank);
+            continue;
+        }
         switch (t.kind) {
         case TokKind::Bracketed:
             appendToken(out, quoteName(t.name()), blank);
@@ -232,6 +236,45 @@ QString joinForSqlite(const QVector<Token> &tokens, int from, int to)
         }
     }
     return out;
+}
+
+bool assignParameters(QVector<Token> &s, int *userParams, QVector<int> *literals)
+{
+    int users = 0;
+    for (Token &t : s)
+        if (t.kind == TokKind::Param)
+            t.param = ++users;
+    *userParams = users;
+    if (s.isEmpty())
+        return true;
+    const Token &first = s.first();
+    const bool dml = first.isWord("SELECT") || first.isWord("INSERT") || first.isWord("UPDATE") || first.isWord("DELETE")
+        || first.isWord("IF");
+    bool allMasked = true;
+    int objectIdDepth = -1;
+    int depth = 0;
+    for (int i = 0; i < s.size(); ++i) {
+        Token &t = s[i];
+        if (t.isSymbol("(")) {
+            ++depth;
+            if (objectIdDepth < 0 && i > 0 && s.at(i - 1).isWord("OBJECT_ID"))
+                objectIdDepth = depth;
+        } else if (t.isSymbol(")")) {
+            if (depth == objectIdDepth)
+                objectIdDepth = -1;
+            --depth;
+        }
+        if (t.kind != TokKind::String || t.literal < 0)
+            continue;
+        const bool alias = i > 0 && s.at(i - 1).isWord("AS");
+        if (dml && !alias && objectIdDepth < 0) {
+            literals->append(t.literal);
+            t.param = users + int(literals->size());
+        }
+        else
+            allMasked = false;
+    }
+    return allMasked;
 }
 
 QString joinOriginal(const QVector<Token> &tokens, int from, int to)

@@ -22,6 +22,8 @@ struct Token {
     TokKind kind = TokKind::Symbol;
     QString text;
     QString pre;
+    int literal = -1;   // a string literal: its place among the batch's literals
+    int param = 0;      // written to SQLite as the numbered parameter ?param (0: as itself)
 
     bool is(TokKind k) const { return kind == k; }
     bool isWord(const char *kw) const;           // a keyword, any letter case
@@ -44,6 +46,14 @@ Token makeQuotedName(const QString &name, const QString &pre = QStringLiteral(" 
 // The tokens written back as SQLite text: [names] become "names", N'x' becomes 'x'.
 QString joinForSqlite(const QVector<Token> &tokens, int from = 0, int to = -1);
 // The tokens as the user wrote them (for error messages).
+// Marks the parameters of one statement: its ? placeholders become ?1 ... ?U in order and,
+// in SELECT/INSERT/UPDATE/DELETE/IF, its string literals become ?(U+1) ..., so that
+// statements differing only in their values share one rewrite and one prepared statement.
+// `literals` receives, for each of those, the literal's place in the batch. Returns false
+// when a literal had to stay in the text (its value shapes the rewrite: object_id('x'), a
+// column alias, any DDL).
+bool assignParameters(QVector<Token> &statement, int *userParams, QVector<int> *literals);
+
 QString joinOriginal(const QVector<Token> &tokens, int from = 0, int to = -1);
 
 QString quoteName(const QString &name);

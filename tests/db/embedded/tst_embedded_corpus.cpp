@@ -100,6 +100,10 @@ void TestEmbeddedCorpus::statement_data()
         "SELECT SequenceNumber FROM Billing..tbBillDailyBill WHERE IDNum = 'P1' AND RefNum='12/01/2026'", "", "SequenceNumber|1");
     row("us date literal against a date-time column",
         "SELECT IDNum FROM Patient_DATA..tbPatient WHERE AdmDate >= '12/01/2026 00:00:00' ORDER BY AdmDate", "", "IDNum|P1|p3");
+    row("us date inserted into a date-time column",
+        "INSERT INTO Billing..tbBillDailyBill (IDNum, RefNum, TransDate) VALUES ('P8', '12/09/2026', '12/09/2026 10:00 PM')",
+        "SELECT RefNum, TransDate FROM Billing..tbBillDailyBill WHERE TransDate > '2026-12-09' AND IDNum = 'P8'",
+        "RefNum,TransDate|12/09/2026,2026-12-09 22:00:00");
     row("room charge reset",
         "UPDATE  PATIENT_DATA..tbPatient  SET  RoomChargeDate = '12/06/2026 10:00 PM' where admdate>convert(Datetime,'12/05/2026')",
         "SELECT IDNum, RoomChargeDate FROM PATIENT_DATA..tbPatient WHERE RoomChargeDate IS NOT NULL",
@@ -136,6 +140,12 @@ void TestEmbeddedCorpus::statement_data()
         "select top 100 A.IDNum as ID, B.BILL_Pharma from [Patient_DATA].[dbo].[tbPatient] A  left outer join "
         "[Patient_DATA].[dbo].[tbPatient2] B on A.IDNum=B.IDNum  order by A.AdmDate desc", "",
         "ID,BILL_Pharma|p3,0|P1,20|P2,0");
+    row("text orders without regard to case",
+        "SELECT IDNum FROM Patient_DATA..tbPatient WHERE IDNum LIKE 'p%' ORDER BY IDNum DESC", "", "IDNum|p3|P2|P1");
+    row("dateadd and cast to text",
+        "SELECT DATEADD(day, 1, AdmDate) AS nextDay, CAST(SequenceNumber AS varchar(10)) + '-' + RefNum AS ref "
+        "FROM Patient_DATA..tbPatient P, Billing..tbBillDailyBill B WHERE P.IDNum = B.IDNum AND B.SequenceNumber = 1", "",
+        "nextDay,ref|2026-12-02 22:00:00,1-12/01/2026");
     row("names ignore letter case", "SELECT IDNum FROM patient_data..TBPATIENT WHERE idnum = 'p1'", "", "IDNum|P1");
 
     // Default database: USE, dbo., plain names.
@@ -154,6 +164,7 @@ void TestEmbeddedCorpus::statement_data()
         "Use Build_file SELECT * FROM INFORMATION_SCHEMA.TABLES where TABLE_NAME = 'tbCoRoom'", "", "count:1");
     row("information_schema table missing",
         "SELECT * FROM INFORMATION_SCHEMA.TABLES where TABLE_NAME = 'tbCoOccupation'", "", "count:0");
+    row("sys.tables", "SELECT name FROM sys.tables WHERE name LIKE 'tbPatient%' ORDER BY name", "", "name|tbPatient|tbPatient2");
     row("sys.columns of object_id",
         "Select name  from sys.columns where object_id = object_id('[tbPatient2]') ", "",
         "name|IDNum|BILL_Hospital|BILL_Pharma|CreditLine|withpromisorynote");
@@ -217,6 +228,10 @@ void TestEmbeddedCorpus::statement_data()
         "USE Billing select count(*) AS n from sys.indexes where name = 'by_SequenceNumber'", "n|1");
     row("repeated index", "CREATE INDEX ix ON tbPatient (RoomID); CREATE INDEX ix ON tbPatient (HospNum)", "",
         "ERROR: The operation failed because an index or statistics with name 'ix' already exists on table 'tbPatient'.");
+    row("unique index refuses a duplicate",
+        "CREATE UNIQUE NONCLUSTERED INDEX [by_RoomID] ON Build_File..tbCoRoom ([RoomID] ASC) ON [PRIMARY] "
+        "INSERT INTO Build_File..tbCoRoom (RoomID) VALUES ('r1')", "SELECT COUNT(*) AS n FROM Build_File..tbCoRoom", "n|2");
+    row("truncate", "TRUNCATE TABLE Billing..tbBillDailyBill", "SELECT COUNT(*) AS n FROM Billing..tbBillDailyBill", "n|0");
     row("drop an index",
         "CREATE INDEX ix1 ON tbPatient (RoomID)\ndrop index ix1 on tbPatient ",
         "select count(*) AS n from sys.indexes where name = 'ix1'", "n|0");

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void moreDatabasesThanCanBeAttached();
     void valuesComeBackTyped();
     void parametersBindInOrder();
+    void repeatedStatementsTakeTheirOwnValues_data();
+    void repeatedStatementsTakeTheirOwnValues();
     void defaultDatabaseFollowsUse();
     void openFailsForMissingDatabase();
     void commandTimeoutInterruptsLongStatement();
@@ -184,6 +186,42 @@ void TestEmbeddedEngine::parametersBindInOrder()
     QCOMPARE(r.rows.first().at(1).toDateTime(), when);
     QCOMPARE(r.rows.first().at(2).toDouble(), 12.5);
     QVERIFY(r.rows.first().at(3).isNull());
+}
+
+void TestEmbeddedEngine::repeatedStatementsTakeTheirOwnValues_data()
+{
+    // Statements differing only in their literals share a cached rewrite; each run must
+    // still see its own values, including where a value shapes the rewrite.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("values") << "SELECT IDNum FROM tbPatient WHERE IDNum = 'P1'" << "SELECT IDNum FROM tbPatient WHERE IDNum = 'p3'"
+                            << "p3";
+    QTest::newRow("date literal") << "SELECT IDNum FROM tbPatient WHERE AdmDate > '12/04/2026'"
+                                  << "SELECT IDNum FROM tbPatient WHERE AdmDate > '2026-12-05 10:00'" << "";
+    QTest::newRow("object_id") << "SELECT object_id('tbPatient') AS x" << "SELECT object_id('tbNothing') AS x" << "";
+    QTest::newRow("text joined") << "SELECT 'a' + 'b' AS x" << "SELECT 'c' + 'd' AS x" << "cd";
+    QTest::newRow("alias") << "SELECT IDNum AS 'first' FROM tbPatient WHERE IDNum = 'P1'"
+                           << "SELECT IDNum AS 'second' FROM tbPatient WHERE IDNum = 'P1'" << "second=P1";
+    QTest::newRow("with user parameters") << "SELECT COUNT(*) FROM tbPatient WHERE RoomID = ? AND IDNum <> 'P1'"
+                                          << "SELECT COUNT(*) FROM tbPatient WHERE RoomID = ? AND IDNum <> 'p3'" << "1";
+}
+
+void TestEmbeddedEngine::repeatedStatementsTakeTheirOwnValues()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, expected);
+    Hospital h;
+    auto answer = [&](const QString &sql) {
+        const db::ResultSet r = h.conn.driver()->query(sql, false, {QStringLiteral("R1")});
+        if (r.rows.isEmpty())
+            return QString();
+        const QString value = fixture::render(r.rows.first().first());
+        return value == QLatin1String("NULL") ? QString() : expected.contains(QLatin1Char('=')) ? r.columns.first() + QLatin1Char('=') + value : value;
+    };
+    answer(first);
+    QCOMPARE(answer(second), expected);
 }
 
 void TestEmbeddedEngine::defaultDatabaseFollowsUse()

@@ -11,6 +11,8 @@ class TestEmbeddedRandom : public QObject {
 private Q_SLOTS:
     void tokenSoupsNeverCrash();
     void rawBytesNeverCrash();
+    void deepNestingIsRefused_data();
+    void deepNestingIsRefused();
 };
 
 namespace {
@@ -99,6 +101,30 @@ void TestEmbeddedRandom::rawBytesNeverCrash()
         for (char &c : bytes)
             c = char(rng.bounded(256));
         runOne(h.conn, QString::fromUtf8(bytes));
+    }
+    engineStillAnswers(h.conn);
+}
+
+void TestEmbeddedRandom::deepNestingIsRefused_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+    QTest::newRow("parentheses") << "(" << ")";
+    QTest::newRow("conversions") << "CONVERT(varchar(10), " << ")";
+    QTest::newRow("subqueries") << "(SELECT " << ")";
+}
+
+void TestEmbeddedRandom::deepNestingIsRefused()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+    fixture::Hospital h;
+    const QString sql = QStringLiteral("SELECT ") + open.repeated(20000) + QStringLiteral("1") + close.repeated(20000);
+    try {
+        h.conn.execute(sql);
+        QFAIL("a statement nested 20000 deep was run");
+    } catch (const db::DbError &e) {
+        QVERIFY2(e.description().contains(QLatin1String("nested too deeply")), qPrintable(e.description()));
     }
     engineStillAnswers(h.conn);
 }

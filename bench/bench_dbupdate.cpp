@@ -1,0 +1,148 @@
+// The update-script store and runner against the database layer alone:
+//  - BM_ListUpdatesRatio: listing 10 000 stored scripts of about 2 KB into the local grid
+//    (query, newest version, text cells with TAB shown as blanks, colour marks) over opening
+//    the same query and reading every field (target < 3);
+//  - BM_RunPendingRatio: running 1 000 pending one-statement scripts (each marked started,
+//    loaded, cut into batches, run, marked successful, dbversion raised, then the listing
+//    again) over executing the same 1 000 statements directly.
+// Both report the counter "ratio". Databases live in /dev/shm when it exists.
+#include "db/Connection.h"
+#include "dbupdate/UpdateDB.h"
+#include "dbupdate/UpdateStore.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString scratch()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return (shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath())
+        + QStringLiteral("/norvix-bench-XXXXXX");
+}
+
+struct Site {
+    QTemporaryDir dir{scratch()};
+    db::Connection local;
+    db::Connection server;   // stays closed: neither job reaches the update server
+
+    Site()
+    {
+        for (const char *name : {"build_file", "patient_data"}) {
+            QFile f(dir.path() + u'/' + QLatin1String(name) + QStringLiteral(".sqlite"));
+            f.open(QIODevice::WriteOnly);
+        }
+        local.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=embedded:%1;uid=sa;pwd=x;database=Build_File").arg(dir.path()));
+        createUpdatesTables(local, 0);
+        local.execute(QStringLiteral("CREATE TABLE PATIENT_DATA.dbo.tbHospitalInfo (HospitalID int, dbversion int)"));
+        local.execute(QStringLiteral("INSERT INTO PATIENT_DATA.dbo.tbHospitalInfo VALUES (1, 0)"));
+    }
+
+    void addScripts(int count, const std::function<QString(int)> &script)
+    {
+        local.beginTrans();
+        for (int i = 1; i <= count; ++i)
+            local.execute(QStringLiteral("INSERT INTO Build_File.dbo.DBUpdates (Version, DateTime, TYPE, Module, Description, Script, [BY]) "
+                                         "VALUES (?, getdate(), 'SCRIPT', '', 'bench', ?, 'bench')"),
+                          {QString::number(i), script(i)});
+        local.commitTrans();
+    }
+
+    DbUpdateEnv env()
+    {
+        DbUpdateEnv e;
+        e.local = &local;
+        e.server = &server;
+        e.log = [](const QString &) {};
+        return e;
+    }
+};
+
+ListFilters everyPending()
+{
+    ListFilters f;
+    f.top50 = false;
+    return f;
+}
+
+void BM_ListUpdatesRatio(benchmark::State &state)
+{
+    Site site;
+    // About 2 KB of script text per row, with a TAB on every line as authors write them.
+    const QString line = QStringLiteral("UPDATE Build_File.dbo.tbCoRoom SET\tRoomInRate = 950 WHERE RoomID = `W101`\r\n");
+    site.addScripts(10000, [&](int i) { return QStringLiteral("-- %1\r\n").arg(i) + line.repeated(2048 / line.size()); });
+
+    UpdateDB job(site.env());
+    job.filters = everyPending();
+    ListFilters f = everyPending();
+    const QString sql = listQuery(0, f, QString());
+    double unitNs = 0, baseNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        {
+            db::Recordset rs = site.local.openRecordset(sql, db::CursorType::Dynamic);
+            qsizetype chars = 0;
+            for (; !rs.eof(); rs.moveNext())
+                for (int i = 0; i < rs.fieldCount(); ++i)
+                    chars += rs.field(i).toString().size();
+            benchmark::DoNotOptimize(chars);
+        }
+        baseNs += double(t.nsecsElapsed());
+        t.restart();
+        job.ListUpdates(0);
+        unitNs += double(t.nsecsElapsed());
+        if (job.grid[0].rowCount() != 10000)
+            state.SkipWithError("the listing did not list every row");
+    }
+    state.counters["ratio"] = unitNs / baseNs;
+    state.counters["list_ms"] = unitNs / 1e6 / double(state.iterations());
+    state.counters["read_ms"] = baseNs / 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_ListUpdatesRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RunPendingRatio(benchmark::State &state)
+{
+    constexpr int kScripts = 1000;
+    Site site;
+    site.local.execute(QStringLiteral("CREATE TABLE Build_File.dbo.tbBench (id int, n int)"));
+    site.local.beginTrans();
+    for (int i = 1; i <= kScripts; ++i)
+        site.local.execute(QStringLiteral("INSERT INTO Build_File.dbo.tbBench VALUES (%1, 0)").arg(i));
+    site.local.commitTrans();
+    const auto statement = [](int i) { return QStringLiteral("UPDATE Build_File.dbo.tbBench SET n = n + 1 WHERE id = %1").arg(i); };
+    site.addScripts(kScripts, [&](int i) { return statement(i) + QStringLiteral("\r\nGO\r\n"); });
+
+    double unitNs = 0, baseNs = 0;
+    for (auto _ : state) {
+        site.local.execute(QStringLiteral("UPDATE Build_File.dbo.DBUpdates SET RunStatus = NULL, Success = NULL"));
+        site.local.execute(QStringLiteral("UPDATE PATIENT_DATA.dbo.tbHospitalInfo SET dbversion = 0"));
+        UpdateDB job(site.env());
+        job.filters = everyPending();
+        job.ListUpdates(0);
+
+        QElapsedTimer t;
+        t.start();
+        for (int i = 1; i <= kScripts; ++i)
+            site.local.execute(statement(i));
+        baseNs += double(t.nsecsElapsed());
+        t.restart();
+        job.RunPendingUpdates();
+        unitNs += double(t.nsecsElapsed());
+        if (job.scriptsFailed() != 0 || site.local.scalar(QStringLiteral("SELECT dbversion FROM PATIENT_DATA.dbo.tbHospitalInfo")).toInt() != kScripts)
+            state.SkipWithError("the run did not apply every script");
+    }
+    state.counters["ratio"] = unitNs / baseNs;
+    state.counters["run_ms"] = unitNs / 1e6 / double(state.iterations());
+    state.counters["direct_ms"] = baseNs / 1e6 / double(state.iterations());
+}
+BENCHMARK(BM_RunPendingRatio)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

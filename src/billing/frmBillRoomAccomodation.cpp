@@ -1,0 +1,183 @@
+#include "billing/frmBillRoomAccomodation.h"
+#include "ui_frmBillRoomAccomodation.h"
+
+#include "app/modWin.h"
+#include "billing/BillingText.h"
+#include "billing/RoomCharge.h"
+#include "billing/RoomChargeTools.h"
+#include "billing/TimerEnabled.h"
+#include "config/SharedConnection.h"
+#include "config/WriteLog.h"
+#include "db/DbError.h"
+#include "platform/Dialogs.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace {
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
+        return d->description();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+frmBillRoomAccomodation::frmBillRoomAccomodation(QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::frmBillRoomAccomodation>()), m_log(nullptr)
+{
+    m_ui->setupUi(this);
+    m_log = billing::WindowLogBox(m_ui->Text1);
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(60000);
+    m_tmrRunning = new QTimer(this);
+    m_tmrRunning->setObjectName(QStringLiteral("tmrRunning"));
+    m_tmrRunning->setInterval(500);
+    m_ui->Frame2->installEventFilter(this);
+
+    connect(m_timer1, &QTimer::timeout, this, &frmBillRoomAccomodation::Timer1_Timer);
+    connect(m_tmrRunning, &QTimer::timeout, this, [this] { m_ui->fraRunning->setVisible(!m_ui->fraRunning->isVisible()); });
+    connect(m_ui->cmdStart, &QPushButton::clicked, this, &frmBillRoomAccomodation::cmdStart_Click);
+    connect(m_ui->cmdStop, &QPushButton::clicked, this, &frmBillRoomAccomodation::cmdStop_Click);
+    connect(m_ui->cmdFixDB, &QPushButton::clicked, this, &frmBillRoomAccomodation::cmdFixDB_Click);
+    connect(m_ui->cmdResetLastCharged, &QPushButton::clicked, this, &frmBillRoomAccomodation::cmdResetLastCharged_Click);
+    connect(m_ui->cmdCheckDates, &QPushButton::clicked, this, &frmBillRoomAccomodation::cmdCheckDates_Click);
+    connect(m_ui->cmdCheckCompute, &QPushButton::clicked, this, &frmBillRoomAccomodation::cmdCheckCompute_Click);
+    // cmdRun ("Check Room Charges") and cmdInit have no action.
+
+    RestoreWindowPlacement(this);
+    m_ui->txtStartDate->setText(QStringLiteral("10/1/2024"));
+    // Charging needs no Start: the first pass comes ten ticks after load.
+    m_timer1->start();
+    m_tmrRunning->start();
+}
+
+frmBillRoomAccomodation::~frmBillRoomAccomodation() = default;
+
+void frmBillRoomAccomodation::closeEvent(QCloseEvent *event)
+{
+    if (m_passRunning) {
+        m_stopRequested = true;
+        m_closePending = true;
+        event->ignore();
+        return;
+    }
+    SaveWindowPlacement(this);
+    QWidget::closeEvent(event);
+}
+
+bool frmBillRoomAccomodation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->Frame2 && event->type() == QEvent::MouseButtonRelease)
+        m_ui->Frame1->setVisible(m_ui->Frame1->isHidden());
+    return QWidget::eventFilter(watched, event);
+}
+
+bool frmBillRoomAccomodation::ChargeRoomAccomodation()
+{
+    if (m_passRunning)
+        return false;
+    m_passRunning = true;
+    billing::RoomChargeOptions options;
+    options.testMode = m_ui->chkTestMode->isChecked();
+    options.startDate = m_ui->txtStartDate->text();
+    options.copyTable = m_ui->chktbBillDailyBill_RA->isChecked();
+    billing::PassControl control;
+    control.processEvents = [] { QCoreApplication::processEvents(); };
+    control.stopRequested = [this] { return m_stopRequested; };
+    const billing::RoomChargeResult r = billing::ChargeRoomAccomodation(shared::connection(), m_log, options, control);
+    m_passRunning = false;
+    // Passes run by the timer with nobody at the workstation: failures go to the program log.
+    if (r.failed) {
+        WriteLog(r.error);
+        ReconnectDB();
+    } else if (r.skippedOnError > 0) {
+        WriteLog(QStringLiteral("Room charges: %1 patient(s) could not be charged; see the notes in the window.")
+                     .arg(r.skippedOnError));
+    }
+    if (m_closePending)
+        close();
+    return true;
+}
+
+void frmBillRoomAccomodation::Timer1_Timer()
+{
+    ++m_tickCount;
+    if (m_tickCount >= 10) {
+        m_tickCount = 0;
+        ChargeRoomAccomodation();
+    }
+}
+
+void frmBillRoomAccomodation::StartCharging()
+{
+    // The pass runs before the stop request is cleared: after a Stop it ends at once.
+    ChargeRoomAccomodation();
+    m_timer1->start();
+    m_stopRequested = false;
+    billing::setTimerEnabled(m_tmrRunning, m_timer1->isActive());
+}
+
+void frmBillRoomAccomodation::cmdStart_Click()
+{
+    StartCharging();
+    if (!m_timer1->isActive())
+        m_timer1->start();
+}
+
+void frmBillRoomAccomodation::cmdStop_Click()
+{
+    m_stopRequested = true;
+    m_timer1->stop();
+    m_ui->fraRunning->hide();
+    billing::setTimerEnabled(m_tmrRunning, m_timer1->isActive());
+}
+
+void frmBillRoomAccomodation::cmdFixDB_Click()
+{
+    for (const QString &error : billing::fixRoomChargeDb(shared::connection()))
+        platform::dialogs().message(error);
+    platform::dialogs().message(QStringLiteral("Done."));
+}
+
+void frmBillRoomAccomodation::cmdResetLastCharged_Click()
+{
+    try {
+        billing::resetLastCharged(shared::connection(), m_ui->txtStartDate->text());
+        platform::dialogs().message(QStringLiteral("DONE."));
+    } catch (const std::exception &e) {
+        platform::dialogs().message(errorText(e));
+    }
+}
+
+void frmBillRoomAccomodation::cmdCheckDates_Click()
+{
+    m_ui->chkTestMode->setChecked(true);
+    for (;;) {
+        const QDateTime start = billing::toDateTime(m_ui->txtStartDate->text());
+        const QDateTime end = billing::toDateTime(m_ui->txtEndDate->text());
+        if (!start.isValid() || !end.isValid()) {
+            platform::dialogs().message(QStringLiteral("Conversion failed when converting date and/or time from character string."));
+            return;
+        }
+        if (!(start.date() < end.date()) || !ChargeRoomAccomodation())
+            return;
+        m_ui->txtStartDate->setText(billing::shortDateText(start.date().addDays(1)));
+    }
+}
+
+void frmBillRoomAccomodation::cmdCheckCompute_Click()
+{
+    try {
+        billing::RoomChargeSimulation simulation(
+            shared::connection(), m_log, [](const QString &entry) { WriteLog(entry, false); },
+            [] { QCoreApplication::processEvents(); });
+        simulation.run(m_ui->txtLastIDNum->text());
+    } catch (const std::exception &e) {
+        platform::dialogs().message(errorText(e));
+    }
+}

@@ -1,0 +1,270 @@
+#include "dbupdate/DoUpdate.h"
+
+#include "config/NextToken.h"
+#include "config/Val.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "dbupdate/UpdateStore.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+
+#include <QDateTime>
+#include <QVariant>
+
+namespace {
+
+const QString BatchSeparator = QStringLiteral("GO\r\n");
+
+QString fieldText(const db::Recordset &rs, const QString &name)
+{
+    const QVariant v = rs.field(name);
+    if (v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return v.toString();
+}
+
+// Blanks only, as the name after USE is trimmed; line breaks are removed separately.
+QString trimBlanks(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s.at(b) == u' ')
+        ++b;
+    while (e > b && s.at(e - 1) == u' ')
+        --e;
+    return s.mid(b, e - b);
+}
+
+QString toGraveAccents(QString script)
+{
+    return script.replace(u'\'', u'`');
+}
+
+} // namespace
+
+QString errorDescription(const std::exception &e)
+{
+    if (const auto *dbe = dynamic_cast<const db::DbError *>(&e))
+        return dbe->description();
+    return QString::fromUtf8(e.what());
+}
+
+QString prepareScriptText(const QString &stored)
+{
+    QString text = stored + QStringLiteral("\r\n");
+    text.replace(QStringLiteral("''''"), QStringLiteral("''"));
+    text.replace(u'`', u'\'');
+    return text;
+}
+
+bool isHarmlessError(const QString &d)
+{
+    return d.contains(QStringLiteral("There is already an object named"))
+        || d.contains(QStringLiteral("already exists"))
+        || d.contains(QStringLiteral("must be unique."))
+        || d.contains(QStringLiteral("ALREADY HAS"), Qt::CaseInsensitive)
+        || d.contains(QStringLiteral("ALREADY IN USE"), Qt::CaseInsensitive);
+}
+
+DoUpdate::DoUpdate(DbUpdateEnv env) : m_env(std::move(env)) {}
+
+db::Connection &DoUpdate::storeConnection(int index) const
+{
+    return (index == 1 || index == 2) ? *m_env.server : *m_env.local;
+}
+
+void DoUpdate::LoadUpdate(const QString &idField, int serverIdx)
+{
+    if (fields.id.isEmpty())
+        return;
+    const QString sql = QStringLiteral("Select * from ") + UpdatesDBName(serverIdx) + QStringLiteral(".dbo.DBUpdates where ")
+        + idField + QStringLiteral("='") + fields.id + u'\'';
+    try {
+        db::Recordset rs = storeConnection(serverIdx).openRecordset(sql, db::CursorType::Dynamic);
+        if (!rs.eof()) {
+            fields.id = fieldText(rs, idField);
+            fields.version = fieldText(rs, QStringLiteral("Version"));
+            fields.date = fieldText(rs, QStringLiteral("DateTime"));
+            fields.type = fieldText(rs, QStringLiteral("TYPE"));
+            fields.module = fieldText(rs, QStringLiteral("Module"));
+            fields.description = fieldText(rs, QStringLiteral("Description"));
+            fields.script = fieldText(rs, QStringLiteral("Script"));
+            fields.by = fieldText(rs, QStringLiteral("By"));
+            if (onLoaded)
+                onLoaded();
+        }
+        rs.close();
+    } catch (const std::exception &e) {
+        const QString d = errorDescription(e);
+        if (m_env.dialogs)
+            m_env.dialogs->message(d);
+        m_env.write(d);
+        return;
+    }
+    switch (Mode) {
+    case 1: cmdRunUpdate(0); break;
+    case 2: cmdRunUpdate(2); break;
+    case 3: cmdSaveUpdate(1); break;
+    default: break;
+    }
+}
+
+bool DoUpdate::cmdRunUpdate(int index)
+{
+    bool success = true;
+    bool silenced = false;   // after the first reported error the rest of the run stays quiet
+    QString batch;
+
+    const auto handle = [&](const std::exception &e) {
+        if (silenced)
+            return;
+        const QString d = errorDescription(e);
+        success = false;
+        if (isHarmlessError(d)) {
+            m_env.write(QStringLiteral("executed."));
+            return;
+        }
+        const QString message = QStringLiteral("     ERR on ID:") + fields.id + QStringLiteral(" Ver:") + fields.version
+            + QStringLiteral(" ... ") + d + QStringLiteral(" \r\n") + batch;
+        if (Mode == 0) {
+            if (m_env.dialogs)
+                m_env.dialogs->message(message);
+        } else {
+            info = message;
+            if (openFixWindow)
+                openFixWindow(QStringLiteral("TO FIX ON UPDATE SERVER") + message, fields.version);
+        }
+        silenced = true;
+        m_env.write(message);
+        m_env.write(QStringLiteral("executed."));
+    };
+    const auto attempt = [&](auto &&step) {
+        try {
+            step();
+        } catch (const std::exception &e) {
+            handle(e);
+        }
+    };
+
+    if (fields.type == u"EXE") {
+        bool fetched = false;
+        attempt([&] { fetched = m_env.download && m_env.download(fields.module); });
+        if (!fetched) {
+            ++m_failedRuns;
+            return false;
+        }
+    } else if (fields.type == u"DLLOCX") {
+        attempt([&] { if (m_env.download) m_env.download(QStringLiteral("\\dll\\dll\\") + fields.module); });
+    }
+
+    success = true;
+    if (!fields.script.isEmpty()) {
+        if (index == 0)
+            attempt([&] {
+                m_env.local->execute(QStringLiteral("Update Build_File.dbo.DBUpdates set RunStatus ='1' where version = '")
+                                     + fields.version + u'\'');
+            });
+        db::Connection &conn = index == 2 ? *m_env.server : *m_env.local;
+        TokenWalker walker(prepareScriptText(fields.script), BatchSeparator);
+        while (walker.hasMore()) {
+            batch = walker.next().toString();
+            m_env.write(QStringLiteral("Executing update script. VER:") + fields.version + QStringLiteral("  ") + batch);
+            if (batch.startsWith(QLatin1String("USE "))) {
+                QString name = trimBlanks(batch.mid(3));
+                name.remove(u'[').remove(u']').remove(QStringLiteral("\r\n"));
+                attempt([&] { conn.execute(batch); });
+                attempt([&] { conn.setDefaultDatabase(name); });
+            }
+            attempt([&] { conn.execute(batch); });
+        }
+        if (success)
+            attempt([&] {
+                m_env.local->execute(QStringLiteral("Update Build_File.dbo.DBUpdates set success ='1' where version = '")
+                                     + fields.version + u'\'');
+            });
+    }
+    if (!success)
+        ++m_failedRuns;
+    if (index == 0)
+        unload();
+    return success;
+}
+
+bool DoUpdate::cmdSaveUpdate(int index)
+{
+    if (index == 1)
+        m_env.write(QStringLiteral("Getting update: ") + fields.id + u' ');
+    const QString script = toGraveAccents(fields.script);
+    const auto setRow = [&](db::Recordset &rs) {
+        rs.setField(QStringLiteral("TYPE"), fields.type);
+        rs.setField(QStringLiteral("Module"), fields.module);
+        rs.setField(QStringLiteral("Description"), fields.description);
+        rs.setField(QStringLiteral("Script"), script);
+        rs.setField(QStringLiteral("BY"), fields.by);
+    };
+    try {
+        if (index == 0) {
+            db::Connection &server = *m_env.server;
+            const QString insert =
+                QStringLiteral("Insert into Updates.dbo.DBUpdates (Version,DateTime,TYPE,Module,Description,Script,[BY])  VALUES ")
+                + QStringLiteral("('") + fields.version + QStringLiteral("',getdate(),'") + fields.type + QStringLiteral("', '")
+                + fields.module + QStringLiteral("','") + fields.description + QStringLiteral("','") + script
+                + QStringLiteral("','") + fields.by + QStringLiteral("')");
+            if (fields.id.isEmpty()) {
+                bool exists = false;
+                try {
+                    exists = !server
+                                  .openRecordset(QStringLiteral("SELECT  * FROM Updates.dbo.DBUpdates where convert(varchar(max),Script)='")
+                                                 + script + u'\'')
+                                  .eof();
+                } catch (const std::exception &) {
+                    // Without the check the script is stored anyway.
+                }
+                if (exists)
+                    m_env.write(QStringLiteral("already exists "));
+                else
+                    server.execute(insert);
+            } else {
+                db::Recordset rs = server.openRecordset(
+                    QStringLiteral("SELECT   * FROM Updates.dbo.DBUpdates where id='") + fields.id + u'\'',
+                    db::CursorType::Dynamic, db::LockType::Optimistic);
+                if (rs.eof()) {
+                    server.execute(insert);
+                } else {
+                    rs.setField(QStringLiteral("Version"), fields.version);
+                    setRow(rs);
+                    rs.update();
+                }
+            }
+        } else if (index == 1) {
+            db::Recordset rs = m_env.local->openRecordset(
+                QStringLiteral("SELECT   * FROM Build_File.dbo.DBUpdates where Version='") + fields.id + u'\'',
+                db::CursorType::Dynamic, db::LockType::Optimistic);
+            if (rs.eof()) {
+                rs.addNew();
+                rs.setField(QStringLiteral("Version"), fields.id);
+            }
+            rs.setField(QStringLiteral("DateTime"), platform::clock().now());
+            setRow(rs);
+            rs.update();
+        } else {
+            return false;
+        }
+    } catch (const std::exception &e) {
+        m_env.write(errorDescription(e));
+        return false;
+    }
+    unload();
+    return true;
+}
+
+void DoUpdate::proposeVersion()
+{
+    try {
+        const QVariant vr = m_env.server->scalar(QStringLiteral("SELECT  max(ID) as VR FROM Build_File.dbo.DBUpdates"));
+        fields.version = QString::number(qint64(Val(vr.toString())) + 1);
+    } catch (const std::exception &e) {
+        m_env.write(errorDescription(e));
+    }
+}

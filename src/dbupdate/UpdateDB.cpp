@@ -1,0 +1,286 @@
+#include "dbupdate/UpdateDB.h"
+
+#include "config/Val.h"
+#include "db/Connection.h"
+#include "dbupdate/UpdateServerConn.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+
+#include <QDateTime>
+#include <QVariant>
+
+namespace {
+
+// The first cell of every row (the row's ID), taken before a loop that yields, so that a
+// listing started from another button in between cannot shift the rows under it.
+QStringList firstCells(const UpdateGrid &g)
+{
+    QStringList ids;
+    ids.reserve(g.rowCount());
+    for (const QStringList &r : g.rows)
+        ids.append(r.value(0));
+    return ids;
+}
+
+// A status column read as a number: '1' counts as 1; NULL and words do not.
+bool isOne(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok && d == 1.0;
+}
+
+} // namespace
+
+UpdateDB::UpdateDB(DbUpdateEnv env) : m_env(env), m_ownWorker(std::move(env)), m_worker(&m_ownWorker) {}
+
+UpdateDB::UpdateDB(DbUpdateEnv env, DoUpdate &sharedWorker)
+    : m_env(env), m_ownWorker(std::move(env)), m_worker(&sharedWorker), m_failedBefore(sharedWorker.failedRuns())
+{
+}
+
+bool UpdateDB::cmdConnectDB()
+{
+    const bool ok = connectUpdateServer(*m_env.server, updateServer, m_env.log);
+    if (!ok)
+        m_connectFailed = true;
+    return ok;
+}
+
+bool UpdateDB::ListUpdates(int index)
+{
+    if (StopRequested)
+        return true;
+    if (view)
+        view->gridShown(index, false);
+    if (index == 1 && !m_env.server->isOpen())
+        cmdConnectDB();
+
+    const ListFilters before = filters;
+    const QString sql = listQuery(index, filters, lastVer[0]);
+    if (view && (before.executed != filters.executed || before.showAll != filters.showAll))
+        view->filtersChanged();
+
+    UpdateGrid &g = grid[index];
+    g.clear();
+    try {
+        db::Connection &conn = index == 0 ? *m_env.local : *m_env.server;
+        if (index == 1)
+            m_env.write(sql);
+        db::Recordset rs = conn.openRecordset(sql, db::CursorType::Dynamic);
+
+        if (index == 0) {
+            const QVariant maxVersion = m_env.local->scalar(QStringLiteral("Select  max(cast(Version as int)) as maxVersion  from ")
+                                                            + UpdatesDBName(0) + QStringLiteral(".dbo.DBUpdates where 1=1 "));
+            lastVer[0] = maxVersion.isNull() ? QString() : maxVersion.toString();
+        } else {
+            if (rs.eof())
+                m_env.write(QStringLiteral("no new updates."));
+            const QVariant maxID = m_env.server->scalar(QStringLiteral("Select  max(ID) as maxID  from ") + UpdatesDBName(1)
+                                                        + QStringLiteral(".dbo.DBUpdates where 1=1 "));
+            lastVer[1] = maxID.isNull() ? QString() : maxID.toString();
+        }
+
+        const int fields = rs.fieldCount();
+        for (int i = 0; i < fields; ++i)
+            g.columns.append(rs.fieldName(i));
+        const int runStatus = rs.fieldIndex(QStringLiteral("RunStatus"));
+        const int success = rs.fieldIndex(QStringLiteral("Success"));
+        const int id = rs.fieldIndex(QStringLiteral("ID"));
+        g.rows.reserve(rs.recordCount());
+        for (; !rs.eof() && !StopRequested; rs.moveNext()) {
+            if (index == 1 && filters.missing) {
+                const db::Recordset local = m_env.local->openRecordset(
+                    QStringLiteral("Select script from Build_FILE.dbo.DBUpdates where version='") + gridCellText(rs.field(id)) + u'\'');
+                if (!local.eof())
+                    continue;
+            }
+            QStringList cells;
+            cells.reserve(fields);
+            for (int i = 0; i < fields; ++i)
+                cells.append(gridCellText(rs.field(i)));
+            g.rows.append(std::move(cells));
+            if (index == 0) {
+                RowMark mark = RowMark::None;
+                if (runStatus >= 0 && isOne(rs.field(runStatus)))
+                    mark = RowMark::Started;
+                if (success >= 0 && isOne(rs.field(success)))
+                    mark = RowMark::Succeeded;
+                g.marks.append(mark);
+            }
+        }
+        rs.close();
+    } catch (const std::exception &e) {
+        m_env.write(errorDescription(e) + sql);
+        if (m_env.reopenLocal)
+            m_env.reopenLocal();
+        cmdConnectDB();
+        if (view)
+            view->gridChanged(index);
+        return false;
+    }
+    if (view) {
+        view->gridChanged(index);
+        view->gridShown(index, true);
+    }
+    return true;
+}
+
+void UpdateDB::FetchUpdates()
+{
+    m_worker->Mode = 3;
+    const QStringList ids = firstCells(grid[1]);
+    m_env.write(QStringLiteral("updates: ") + QString::number(ids.size()));
+    for (int r = 0; r < ids.size(); ++r) {
+        setCurrentRow(1, r);
+        m_env.letEventsRun();
+        m_worker->SourceIDX = 1;
+        m_worker->fields.id = ids.at(r);
+        m_worker->LoadUpdate(QStringLiteral("ID"), 1);
+        if (StopRequested)
+            break;
+    }
+    m_worker->Mode = 0;
+    m_env.write(QStringLiteral("Fetch complete."));
+    ListUpdates(0);
+    ListUpdates(1);
+}
+
+bool UpdateDB::RunPendingUpdates(QString *error)
+{
+    if (view)
+        view->listsEnabled(false);
+    m_worker->Mode = 1;
+    const UpdateGrid rows = grid[0];
+    try {
+        db::Recordset version = m_env.local->openRecordset(
+            QStringLiteral("select dbversion from [PATIENT_DATA].[dbo].[tbHospitalInfo] "), db::CursorType::Dynamic,
+            db::LockType::Optimistic);
+        for (int r = 0; r < rows.rowCount() && !StopRequested; ++r) {
+            setCurrentRow(0, r);
+            m_env.letEventsRun();
+            const QString id = rows.cell(r, 0);
+            const QString head = rows.cell(r, 6).left(50).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            m_env.write(QStringLiteral("Running ") + id + u' ' + head);
+            m_env.letEventsRun();
+            m_worker->SourceIDX = 0;
+            m_worker->fields.id = id;
+            m_worker->LoadUpdate(QStringLiteral("ID"), 0);
+            // A NULL dbversion compares as unknown, never as smaller, and stays NULL.
+            const QVariant current = version.field(QStringLiteral("dbversion"));
+            if (!current.isNull() && Val(current.toString()) < Val(id)) {
+                version.setField(QStringLiteral("dbversion"), qlonglong(Val(id)));
+                version.update();
+            }
+            m_env.letEventsRun();
+            if (StopRequested)
+                break;
+        }
+        version.close();
+    } catch (const std::exception &e) {
+        m_worker->Mode = 0;
+        if (error)
+            *error = errorDescription(e);
+        if (view)
+            view->listsEnabled(true);
+        return false;
+    }
+    m_worker->Mode = 0;
+    if (!StopRequested) {
+        m_env.write(QStringLiteral("Update complete."));
+        ListUpdates(0);
+    }
+    if (view)
+        view->listsEnabled(true);
+    return true;
+}
+
+void UpdateDB::RunAll()
+{
+    m_worker->Mode = 2;
+    const QStringList ids = firstCells(grid[1]);
+    try {
+        for (int r = 0; r < ids.size(); ++r) {
+            setCurrentRow(1, r);
+            m_env.letEventsRun();
+            m_worker->fields.id = ids.at(r);
+            m_worker->LoadUpdate(QStringLiteral("ID"), 1);
+            m_env.local->execute(QStringLiteral("UPDATE [PATIENT_DATA].[dbo].[tbHospitalInfo] SET dbversion='") + ids.at(r) + u'\'');
+        }
+    } catch (const std::exception &e) {
+        m_worker->Mode = 0;
+        if (m_env.dialogs)
+            m_env.dialogs->message(errorDescription(e));
+        return;
+    }
+    m_worker->Mode = 0;
+    m_env.write(QStringLiteral("Update complete."));
+}
+
+void UpdateDB::AutoUpdateCycle()
+{
+    if (m_cycleRunning)
+        return;
+    m_cycleRunning = true;
+    StopRequested = false;
+    filters.resetForCycle();
+    if (view)
+        view->filtersChanged();
+    for (;;) {
+        if (StopRequested)
+            break;
+        ListUpdates(0);
+        m_env.letEventsRun();
+        const int listed = grid[1].rowCount();
+        const QString newestBefore = lastVer[0];
+        FetchUpdates();
+        m_env.letEventsRun();
+        QString error;
+        if (!RunPendingUpdates(&error))
+            m_env.write(error);
+        m_env.letEventsRun();
+        ListUpdates(1);
+        if (grid[1].rowCount() == 0)
+            break;
+        // The server lists what is newer than the newest local version; when copying did not
+        // raise it, the next pass would list and copy the same scripts again, all night.
+        if (listed > 0 && Val(lastVer[0]) <= Val(newestBefore)) {
+            m_env.write(QStringLiteral("Automatic update stopped: %1 scripts were fetched but the newest local version "
+                                       "stayed at %2, so the update server would offer the same scripts again.")
+                            .arg(listed)
+                            .arg(newestBefore.isEmpty() ? QStringLiteral("0") : newestBefore));
+            break;
+        }
+    }
+    m_cycleRunning = false;
+}
+
+void UpdateDB::tmrAutoUpdateTick()
+{
+    // A tick while the cycle yields finds AutoUpdateDone still False; it must not start a
+    // second cycle inside the running one.
+    if (m_cycleRunning)
+        return;
+    const int hour = platform::clock().now().time().hour();
+    if (AutoUpdateDone) {
+        if (hour >= 3)
+            AutoUpdateDone = false;
+        return;
+    }
+    if (hour == 2) {
+        AutoUpdateCycle();
+        AutoUpdateDone = true;
+    }
+}
+
+void UpdateDB::createUpdatesDB(int index)
+{
+    createUpdatesTables(index == 0 ? *m_env.local : *m_env.server, index);
+}
+
+void UpdateDB::updateLogDB()
+{
+    ::updateLogDB(*m_env.local, m_env.log);
+}

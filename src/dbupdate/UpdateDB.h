@@ -1,0 +1,75 @@
+#pragma once
+
+#include "dbupdate/DbUpdateEnv.h"
+#include "dbupdate/DoUpdate.h"
+#include "dbupdate/UpdateStore.h"
+
+#include <QString>
+
+// What the database-update window shows of the work below; the window implements it, the
+// headless command leaves it out.
+class UpdateDBView {
+public:
+    virtual ~UpdateDBView() = default;
+    virtual void gridChanged(int /*index*/) {}            // rows, lblCount, lbllastVer
+    virtual void gridShown(int /*index*/, bool /*shown*/) {}
+    virtual void currentRow(int /*index*/, int /*row*/) {}
+    virtual void filtersChanged() {}                      // a numeric search or the cycle set boxes
+    virtual void listsEnabled(bool /*enabled*/) {}        // EnableLists
+};
+
+// The database-update window's work without widgets: list both stores, fetch the server's new
+// scripts into the local store, run the pending ones, and the nightly cycle that does all
+// three. The window keeps its controls and this state in step.
+class UpdateDB {
+public:
+    explicit UpdateDB(DbUpdateEnv env);
+    // With the script window instance that the program shares between its windows.
+    UpdateDB(DbUpdateEnv env, DoUpdate &sharedWorker);
+
+    // Window state.
+    QString updateServer;            // txtUpdateServer
+    ListFilters filters;
+    UpdateGrid grid[2];              // lstUpdateView(0), lstUpdateView(1)
+    QString lastVer[2];              // lbllastVer(0), lbllastVer(1)
+    bool StopRequested = false;
+    bool AutoUpdateDone = false;
+    UpdateDBView *view = nullptr;
+
+    // The shared script window that the loops drive.
+    DoUpdate &worker() { return *m_worker; }
+    const DbUpdateEnv &env() const { return m_env; }
+
+    // cmdConnectDB.
+    bool cmdConnectDB();
+    // Rebuilds grid `index` from its store; false when the listing failed.
+    bool ListUpdates(int index);
+    // Copies every row of the server grid into the local store.
+    void FetchUpdates();
+    // Runs every script of the local grid; false with the description when the loop itself failed.
+    bool RunPendingUpdates(QString *error = nullptr);
+    // cmdRunAll: runs every script of the server grid on the update server, setting dbversion.
+    void RunAll();
+    // List, fetch and run until the update server lists nothing new.
+    void AutoUpdateCycle();
+    bool cycleRunning() const { return m_cycleRunning; }
+    // tmrAutoUpdate: the cycle once in the 02:00 hour, armed again from 03:00.
+    void tmrAutoUpdateTick();
+    // cmdCreateUpdatesDB(index) and cmdUpdateLogDB.
+    void createUpdatesDB(int index);
+    void updateLogDB();
+
+    // For the headless command: a connect that failed and scripts whose run failed.
+    bool serverConnectFailed() const { return m_connectFailed; }
+    int scriptsFailed() const { return m_worker->failedRuns() - m_failedBefore; }
+
+private:
+    void setCurrentRow(int index, int row) { if (view) view->currentRow(index, row); }
+
+    DbUpdateEnv m_env;
+    DoUpdate m_ownWorker;
+    DoUpdate *m_worker;
+    int m_failedBefore = 0;
+    bool m_cycleRunning = false;
+    bool m_connectFailed = false;
+};

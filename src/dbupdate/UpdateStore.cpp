@@ -1,0 +1,134 @@
+#include "dbupdate/UpdateStore.h"
+
+#include "dbupdate/DbUpdateEnv.h"
+#include "config/Val.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+
+#include <QDateTime>
+#include <QVariant>
+
+QString UpdatesDBName(int index)
+{
+    switch (index) {
+    case 0: return QStringLiteral("Build_FILE");
+    case 1: return QStringLiteral("UPDATES");
+    default: return QString();
+    }
+}
+
+void ListFilters::resetForCycle()
+{
+    searchString.clear();
+    showAll = false;
+    missing = false;
+    executed = false;
+    descending = false;
+    showPending = true;
+    top50 = true;
+}
+
+bool isNumericText(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+namespace {
+// The numeric value of a text box as it is written into SQL: "100" stays "100", "" gives "0".
+QString numericValue(const QString &text)
+{
+    return QString::number(Val(text), 'g', 17);
+}
+} // namespace
+
+QString listQuery(int index, ListFilters &f, const QString &lastLocalVersion)
+{
+    QString sql = (!f.missing && f.top50) ? QStringLiteral("Select top 20 * ") : QStringLiteral("Select * ");
+    sql += QStringLiteral(" from ") + UpdatesDBName(index) + QStringLiteral(".dbo.DBUpdates where 1=1 ");
+
+    if (!f.searchString.isEmpty()) {
+        if (isNumericText(f.searchString)) {
+            if (index == 0) {
+                sql += QStringLiteral(" and version = '") + f.searchString + u'\'';
+                f.executed = true;
+            } else {
+                sql += QStringLiteral(" and id = '") + f.searchString + u'\'';
+                f.showAll = true;
+            }
+        } else {
+            sql += QStringLiteral(" and script like '%") + f.searchString + QStringLiteral("%'");
+        }
+    }
+
+    if (index == 0) {
+        sql += QStringLiteral("and (1=0 ");
+        if (f.executed)
+            sql += QStringLiteral(" or runstatus=1");
+        if (f.showPending)
+            sql += QStringLiteral(" or runstatus=0 or runstatus is null ");
+        sql += QStringLiteral(") ");
+        sql += f.descending ? QStringLiteral(" order by cast(version as bigint) desc   ")
+                            : QStringLiteral(" order by cast(version as bigint) asc   ");
+    } else {
+        if (!f.missing && !f.showAll)
+            sql += QStringLiteral(" and id>") + numericValue(lastLocalVersion);
+        if (!f.startDate.isEmpty())
+            sql += QStringLiteral(" and [datetime]  > convert(datetime,'") + f.startDate + QStringLiteral("') ");
+        sql += QStringLiteral("  ");
+        sql += f.descending ? QStringLiteral(" order by cast(id as bigint) desc  ")
+                            : QStringLiteral(" order by cast(id as bigint) asc  ");
+    }
+    return sql;
+}
+
+QString gridCellText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    QString text;
+    if (value.typeId() == QMetaType::QDateTime)
+        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    else
+        text = value.toString();
+    if (text.contains(u'\t'))
+        text.replace(u'\t', QStringLiteral("     "));
+    return text;
+}
+
+void createUpdatesTables(db::Connection &conn, int index)
+{
+    static const QString columns = QStringLiteral(" Version  varchar(88),") + QStringLiteral("DateTime DateTime,")
+        + QStringLiteral("TYPE     varchar(50),") + QStringLiteral("Module   varchar(88),")
+        + QStringLiteral("Description  varchar(250),") + QStringLiteral("Script text,")
+        + QStringLiteral("[BY] varchar(50),") + QStringLiteral("[RunStatus] varchar(1),")
+        + QStringLiteral("[Success] varchar(1)");
+    const QString name = UpdatesDBName(index);
+    for (const char *table : {".dbo.DBUpdates (ID bigint IDENTITY (1, 1) NOT NULL, ",
+                              ".dbo.DBUpdates_History (ID bigint IDENTITY (1, 1) NOT NULL, "}) {
+        try {
+            conn.execute(QStringLiteral("create table ") + name + QLatin1String(table) + columns + u')');
+        } catch (const std::exception &) {
+            // A store that already has its tables stays as it is.
+        }
+    }
+}
+
+void updateLogDB(db::Connection &local, const std::function<void(const QString &)> &log)
+{
+    static const char *const statements[] = {
+        "alter table Build_File.dbo.DBUpdates add  [RunStatus] varchar(1)  NULL ",
+        "alter table Build_File.dbo.DBUpdates add  [Success] varchar(1)  NULL ",
+        "update Build_File.dbo.DBUpdates set RunStatus=1",
+        "update Build_File.dbo.DBUpdates set Success=1",
+    };
+    for (const char *sql : statements) {
+        try {
+            local.execute(QLatin1String(sql));
+        } catch (const std::exception &e) {
+            if (log)
+                log(errorDescription(e));
+        }
+    }
+}

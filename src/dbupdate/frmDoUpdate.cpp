@@ -1,0 +1,147 @@
+#include "dbupdate/frmDoUpdate.h"
+
+#include "ui_frmDoUpdate.h"
+
+#include "app/WindowRegistry.h"
+#include "config/SharedConnection.h"
+#include "dbupdate/ScriptEditText.h"
+
+frmDoUpdate::frmDoUpdate(DoUpdate &worker, QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::frmDoUpdate>()), m_worker(&worker)
+{
+    wire();
+}
+
+frmDoUpdate::frmDoUpdate(QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::frmDoUpdate>()),
+      m_own(std::make_unique<DoUpdate>(DbUpdateEnv::standard())), m_worker(m_own.get())
+{
+    wire();
+}
+
+frmDoUpdate::~frmDoUpdate()
+{
+    if (!m_own) {
+        // The shared worker outlives this window: it must not call back into it.
+        m_worker->onLoaded = nullptr;
+        m_worker->onUnload = nullptr;
+    }
+}
+
+DoUpdate &frmDoUpdate::sharedWorker()
+{
+    static DoUpdate worker(DbUpdateEnv::standard());
+    static const bool hooked = [] {
+        worker.openFixWindow = [](const QString &title, const QString &number) { openFixWindow(title, number); };
+        return true;
+    }();
+    (void)hooked;
+    // The shared connection object is made on first use; follow it if it was made again.
+    worker.env().local = &shared::connection();
+    return worker;
+}
+
+frmDoUpdate *frmDoUpdate::openFixWindow(const QString &title, const QString &serverNumber)
+{
+    auto *fix = new frmDoUpdate;
+    fix->setAttribute(Qt::WA_DeleteOnClose);
+    fix->worker().SourceIDX = 1;
+    fix->SetViewMode(2);
+    fix->setWindowTitle(title);
+    fix->show();
+    fix->worker().fields.id = serverNumber;
+    fix->showFields();
+    fix->RefreshME();
+    return fix;
+}
+
+void frmDoUpdate::wire()
+{
+    m_ui->setupUi(this);
+    m_ui->cboUpdatType->setCurrentText(QStringLiteral("SCRIPT"));
+    showFields();
+    m_worker->onLoaded = [this] { showFields(); };
+    m_worker->onUnload = [this] { close(); };
+
+    connect(m_ui->cmdRunUpdate_0, &QPushButton::clicked, this, [this] { runUpdate(0); });
+    connect(m_ui->cmdRunUpdate_1, &QPushButton::clicked, this, [this] { runUpdate(1); });
+    connect(m_ui->cmdRunUpdate_2, &QPushButton::clicked, this, [this] { runUpdate(2); });
+    connect(m_ui->cmdSaveUpdate_0, &QPushButton::clicked, this, [this] {
+        takeFields();
+        m_worker->cmdSaveUpdate(0);
+    });
+    connect(m_ui->cmdSaveUpdate_1, &QPushButton::clicked, this, [this] {
+        takeFields();
+        m_worker->cmdSaveUpdate(1);
+    });
+    connect(m_ui->cmdRefresh, &QPushButton::clicked, this, &frmDoUpdate::RefreshME);
+    connect(m_ui->txtUpdateID, &QLineEdit::returnPressed, this, &frmDoUpdate::RefreshME);
+    connect(m_ui->cmdAddScriptsFromText, &QPushButton::clicked, this,
+            [] { windows::show(QStringLiteral("frmAddScriptsFromTextFile")); });
+    connect(m_ui->cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmDoUpdate::runUpdate(int index)
+{
+    takeFields();
+    m_worker->cmdRunUpdate(index);
+    m_ui->lblINFO->setText(m_worker->info.isEmpty() ? m_ui->lblINFO->text() : m_worker->info);
+}
+
+void frmDoUpdate::RefreshME()
+{
+    takeFields();
+    m_worker->RefreshME();
+    showFields();
+}
+
+void frmDoUpdate::showFields()
+{
+    const UpdateFields &f = m_worker->fields;
+    m_ui->txtUpdateID->setText(f.id);
+    m_ui->txtVer->setText(f.version);
+    m_ui->lblDate->setText(f.date);
+    m_ui->cboUpdatType->setCurrentText(f.type);
+    m_ui->txtModule->setText(f.module);
+    m_ui->txtDesc->setText(f.description);
+    m_ui->txtScript->setPlainText(QString(f.script).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    m_ui->txtBy->setText(f.by);
+    if (!m_worker->info.isEmpty())
+        m_ui->lblINFO->setText(m_worker->info);
+}
+
+void frmDoUpdate::takeFields()
+{
+    UpdateFields &f = m_worker->fields;
+    f.id = m_ui->txtUpdateID->text();
+    f.version = m_ui->txtVer->text();
+    f.type = m_ui->cboUpdatType->currentText();
+    f.module = m_ui->txtModule->text();
+    f.description = m_ui->txtDesc->text();
+    f.script = windowsLineBreaks(m_ui->txtScript->toPlainText());
+    f.by = m_ui->txtBy->text();
+}
+
+void frmDoUpdate::SetViewMode(int index)
+{
+    if (index < 0 || index > 2)
+        return;
+    m_ui->cmdSaveUpdate_0->setVisible(index != 1);
+    if (index == 0) {
+        m_ui->cmdRunUpdate_0->setVisible(false);
+    } else {
+        m_ui->cmdRunUpdate_1->setVisible(true);
+    }
+    m_ui->txtUpdateID->setEnabled(index == 2);
+    m_ui->lblINFO->setVisible(index != 0);
+    m_ui->txtScript->setReadOnly(index == 1);
+    if (index != 1) {
+        m_ui->txtVer->setEnabled(true);
+        m_ui->txtVer->setStyleSheet(QStringLiteral("background: white"));
+    }
+    if (index == 0) {
+        m_worker->proposeVersion();
+        m_ui->txtVer->setText(m_worker->fields.version);
+        m_ui->cmdAddScriptsFromText->setVisible(true);
+    }
+}

@@ -1,0 +1,229 @@
+#include "dbupdate/frmUpdateDB.h"
+
+#include "ui_frmUpdateDB.h"
+
+#include "app/WindowRegistry.h"
+#include "app/modWin.h"
+#include "config/SettingsTable.h"
+#include "config/SharedConnection.h"
+#include "dbupdate/UpdateGridModel.h"
+#include "dbupdate/frmDoUpdate.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+// Grid widths were given in twips; 15 twips make a pixel at the usual 96 dpi.
+int twips(int t) { return t / 15; }
+}
+
+frmUpdateDB::frmUpdateDB(QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::frmUpdateDB>()),
+      m_job(DbUpdateEnv::standard(), frmDoUpdate::sharedWorker())
+{
+    m_ui->setupUi(this);
+    m_job.view = this;
+    m_model[0] = new UpdateGridModel(m_job.grid[0], this);
+    m_model[1] = new UpdateGridModel(m_job.grid[1], this);
+    m_ui->lstUpdateView_0->setModel(m_model[0]);
+    m_ui->lstUpdateView_1->setModel(m_model[1]);
+    m_tmrAutoUpdate = new QTimer(this);
+    m_tmrAutoUpdate->setObjectName(QStringLiteral("tmrAutoUpdate"));
+    m_tmrAutoUpdate->setInterval(5000);
+    m_tmrRunning = new QTimer(this);
+    m_tmrRunning->setObjectName(QStringLiteral("tmrRunning"));
+    m_tmrRunning->setInterval(500);
+    wire();
+    load();
+}
+
+frmUpdateDB::~frmUpdateDB()
+{
+    m_job.view = nullptr;
+}
+
+void frmUpdateDB::load()
+{
+    m_ui->txtUpdateServer->setText(settings::updateServer());
+    m_job.updateServer = m_ui->txtUpdateServer->text();
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::processEvents();
+    if (QWidget *admin = windows::get(QStringLiteral("frmAdmin")))
+        if (auto *con = admin->findChild<QLineEdit *>(QStringLiteral("txtDBCon")))
+            m_ui->txtLogIn_0->setText(con->text());
+    m_ui->cmdConnect->click();
+    m_job.ListUpdates(0);
+
+    setColumnWidths(0);
+    setColumnWidths(1);
+
+    move(0, y());
+    if (QWidget *log = windows::show(QStringLiteral("frmLog")))
+        log->move(frameGeometry().right() + 1, y());
+
+    m_ui->chkAutoUpdate->setChecked(settings::autoUpdate() == 1);
+    const QDate today = platform::clock().now().date();
+    m_ui->txtStartDate->setText(today.addDays(-30).toString(QStringLiteral("MM/dd/yyyy")));
+    m_ui->txtYear->setText(today.toString(QStringLiteral("yyyy")));
+    RestoreWindowPlacement(this);
+}
+
+// Local grid: ID hidden, Version 500; server grid: ID 500, Version hidden; DateTime 2000 and
+// Script 5000 in both. A new listing resets the columns, so they are set again after each.
+void frmUpdateDB::setColumnWidths(int index)
+{
+    QTableView *grid = index == 0 ? m_ui->lstUpdateView_0 : m_ui->lstUpdateView_1;
+    grid->setColumnHidden(index == 0 ? 0 : 1, true);
+    grid->setColumnWidth(index == 0 ? 1 : 0, twips(500));
+    grid->setColumnWidth(2, twips(2000));
+    grid->setColumnWidth(6, twips(5000));
+}
+
+void frmUpdateDB::closeEvent(QCloseEvent *e)
+{
+    SaveWindowPlacement(this);
+    QWidget::closeEvent(e);
+}
+
+void frmUpdateDB::busy(const std::function<void()> &work)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    m_job.StopRequested = false;
+    takeFilters();
+    work();
+    QApplication::restoreOverrideCursor();
+}
+
+void frmUpdateDB::wire()
+{
+    connect(m_ui->txtUpdateServer, &QLineEdit::textChanged, this, [this](const QString &t) { m_job.updateServer = t; });
+    connect(m_ui->cmdConnectDB, &QPushButton::clicked, this, [this] { m_job.cmdConnectDB(); });
+    connect(m_ui->cmdConnect, &QPushButton::clicked, this, [this] {
+        OpenDB();
+        m_job.env().write(QStringLiteral("Done connect local db."));
+    });
+    connect(m_ui->cmdRefershUpdates_0, &QPushButton::clicked, this, [this] { busy([this] { m_job.ListUpdates(0); }); });
+    connect(m_ui->cmdRefershUpdates_1, &QPushButton::clicked, this, [this] { busy([this] { m_job.ListUpdates(1); }); });
+    connect(m_ui->cmdGetUpdates, &QPushButton::clicked, this, [this] {
+        busy([this] { m_job.FetchUpdates(); });
+        QCoreApplication::processEvents();
+    });
+    connect(m_ui->cmdUpdateDB, &QPushButton::clicked, this, [this] {
+        busy([this] {
+            QString error;
+            if (!m_job.RunPendingUpdates(&error) && m_job.env().dialogs)
+                m_job.env().dialogs->message(error);
+        });
+    });
+    connect(m_ui->cmdUpdateNow, &QPushButton::clicked, this, [this] {
+        takeFilters();
+        m_job.AutoUpdateCycle();
+    });
+    connect(m_ui->cmdRunAll, &QPushButton::clicked, this, [this] { m_job.RunAll(); });
+    connect(m_ui->cmdStop, &QPushButton::clicked, this, [this] { m_job.StopRequested = true; });
+    connect(m_ui->cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_ui->cmdCreateUpdatesDB_0, &QPushButton::clicked, this, [this] { m_job.createUpdatesDB(0); });
+    connect(m_ui->cmdCreateUpdatesDB_1, &QPushButton::clicked, this, [this] { m_job.createUpdatesDB(1); });
+    connect(m_ui->cmdUpdateLogDB, &QPushButton::clicked, this, [this] { m_job.updateLogDB(); });
+    connect(m_ui->txtSearchString, &QLineEdit::returnPressed, this, [this] {
+        takeFilters();
+        m_job.ListUpdates(0);
+        m_job.ListUpdates(1);
+    });
+    connect(m_ui->lbllastVer_0, &QLineEdit::textEdited, this, [this](const QString &t) { m_job.lastVer[0] = t; });
+    connect(m_ui->chkAutoUpdate, &QCheckBox::toggled, this, &frmUpdateDB::chkAutoUpdateClick);
+    connect(m_ui->txtPW, &QLineEdit::textChanged, this, &frmUpdateDB::txtPWChange);
+    connect(m_tmrRunning, &QTimer::timeout, this, [this] { m_ui->fraRunning->setVisible(m_ui->fraRunning->isHidden()); });
+    connect(m_tmrAutoUpdate, &QTimer::timeout, this, [this] {
+        takeFilters();
+        m_job.tmrAutoUpdateTick();
+    });
+    // The boxes are read when a listing starts; the unit changes some of them itself.
+    for (QCheckBox *box : {m_ui->chkTop50, m_ui->chkShowPending, m_ui->chkExecuted, m_ui->chkDescending, m_ui->chkMissing,
+                           m_ui->chkShowAllUpdates})
+        connect(box, &QCheckBox::toggled, this, [this] { if (!m_showingFilters) takeFilters(); });
+}
+
+void frmUpdateDB::takeFilters()
+{
+    ListFilters &f = m_job.filters;
+    f.top50 = m_ui->chkTop50->isChecked();
+    f.showPending = m_ui->chkShowPending->isChecked();
+    f.executed = m_ui->chkExecuted->isChecked();
+    f.descending = m_ui->chkDescending->isChecked();
+    f.missing = m_ui->chkMissing->isChecked();
+    f.showAll = m_ui->chkShowAllUpdates->isChecked();
+    f.searchString = m_ui->txtSearchString->text();
+    f.startDate = m_ui->txtStartDate->text();
+}
+
+void frmUpdateDB::filtersChanged()
+{
+    m_showingFilters = true;
+    const ListFilters &f = m_job.filters;
+    m_ui->chkTop50->setChecked(f.top50);
+    m_ui->chkShowPending->setChecked(f.showPending);
+    m_ui->chkExecuted->setChecked(f.executed);
+    m_ui->chkDescending->setChecked(f.descending);
+    m_ui->chkMissing->setChecked(f.missing);
+    m_ui->chkShowAllUpdates->setChecked(f.showAll);
+    m_ui->txtSearchString->setText(f.searchString);
+    m_showingFilters = false;
+}
+
+void frmUpdateDB::chkAutoUpdateClick(bool checked)
+{
+    if (checked) {
+        m_tmrAutoUpdate->start();
+        m_tmrRunning->start();
+    } else {
+        m_tmrAutoUpdate->stop();
+        m_tmrRunning->stop();
+    }
+    m_ui->fraRunning->setVisible(checked);
+    settings::writeFlag(settings::AutoUpdate, checked);
+}
+
+void frmUpdateDB::txtPWChange(const QString &text)
+{
+    if (text == u"316k") {
+        m_ui->fraNORVIX->setVisible(true);
+        m_job.ListUpdates(1);
+    } else if (text != u"731") {
+        m_ui->fraNORVIX->setVisible(false);
+    }
+}
+
+void frmUpdateDB::gridChanged(int index)
+{
+    m_model[index]->reload();
+    setColumnWidths(index);
+    m_ui->lblCount_0->setText(QString::number(m_job.grid[0].rowCount()));
+    m_ui->lblCount_1->setText(QString::number(m_job.grid[1].rowCount()));
+    m_ui->lbllastVer_0->setText(m_job.lastVer[0]);
+    m_ui->lbllastVer_1->setText(m_job.lastVer[1]);
+}
+
+void frmUpdateDB::gridShown(int index, bool shown)
+{
+    (index == 0 ? m_ui->lstUpdateView_0 : m_ui->lstUpdateView_1)->setVisible(shown);
+}
+
+void frmUpdateDB::currentRow(int index, int row)
+{
+    QTableView *grid = index == 0 ? m_ui->lstUpdateView_0 : m_ui->lstUpdateView_1;
+    grid->setCurrentIndex(m_model[index]->index(row, 1));
+}
+
+void frmUpdateDB::listsEnabled(bool enabled)
+{
+    m_ui->lstUpdateView_0->setEnabled(enabled);
+    m_ui->lstUpdateView_1->setEnabled(enabled);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "dbupdate/UpdateDB.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui { class frmUpdateDB; }
+class QTimer;
+class UpdateGridModel;
+
+// "NORVIX Database Update": the two stores side by side, the numbered buttons of a manual
+// update, and the nightly automatic cycle.
+class frmUpdateDB : public QWidget, private UpdateDBView {
+    Q_OBJECT
+public:
+    explicit frmUpdateDB(QWidget *parent = nullptr);
+    ~frmUpdateDB() override;
+
+    UpdateDB &job() { return m_job; }
+    QTimer *tmrAutoUpdate() const { return m_tmrAutoUpdate; }
+    QTimer *tmrRunning() const { return m_tmrRunning; }
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    void load();
+    void wire();
+    void wireFilters();
+    void busy(const std::function<void()> &work);
+    void chkAutoUpdateClick(bool checked);
+    void txtPWChange(const QString &text);
+    void takeFilters();
+    void setColumnWidths(int index);
+
+    // UpdateDBView
+    void gridChanged(int index) override;
+    void gridShown(int index, bool shown) override;
+    void currentRow(int index, int row) override;
+    void filtersChanged() override;
+    void listsEnabled(bool enabled) override;
+
+    std::unique_ptr<Ui::frmUpdateDB> m_ui;
+    UpdateDB m_job;
+    UpdateGridModel *m_model[2] = {};
+    QTimer *m_tmrAutoUpdate = nullptr;
+    QTimer *m_tmrRunning = nullptr;
+    bool m_showingFilters = false;
+};

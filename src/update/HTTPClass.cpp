@@ -1,0 +1,357 @@
+#include "update/HTTPClass.h"
+
+#include "app/SharedState.h"
+#include "update/DownloadProgress.h"
+
+#include <QAuthenticator>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+// Reading in pieces keeps the window responsive and lets Cancel stop a transfer between
+// pieces; 64 KB keeps the per-piece overhead negligible on a fast local network.
+constexpr qint64 ChunkSize = 64 * 1024;
+// How long the server may stay silent before a request is given up.
+constexpr qint64 ReadBufferSize = 4 * 1024 * 1024;
+constexpr int TransferTimeoutMs = 60000;
+constexpr int ConnectTimeoutMs = 5000;
+
+bool isSafe(uchar c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The "##" format: a whole number, nothing at all for zero.
+QString wholeOrNothing(double v)
+{
+    const qint64 n = qRound64(v);
+    return n == 0 ? QString() : QString::number(n);
+}
+
+} // namespace
+
+struct HTTPClass::Transfer {
+    QString path;              // server path, without the query
+    QString method;
+    bool reload = false;
+    QIODevice *sink = nullptr; // body goes here; nullptr: stop after the headers
+    // results
+    bool ok = false;
+    QByteArray lastModified;
+};
+
+HTTPClass::HTTPClass() = default;
+HTTPClass::~HTTPClass() = default;
+
+int HTTPClass::FindField(const QString &name, bool create)
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    if (!create)
+        return -1;
+    if (m_names.size() >= m_capacity - 1)
+        m_capacity += 10;
+    m_names.append(name);
+    m_values.append(QString());
+    return int(m_names.size()) - 1;
+}
+
+void HTTPClass::setField(const QString &Name, const QString &Value)
+{
+    m_values[FindField(Name, true)] = Value;
+}
+
+QString HTTPClass::field(const QString &Name) const
+{
+    for (int i = 0; i < m_names.size(); ++i)
+        if (m_names.at(i).compare(Name, Qt::CaseInsensitive) == 0)
+            return m_values.at(i);
+    return QString();
+}
+
+QString HTTPClass::URLEncode(const QString &Data)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QString out;
+    out.reserve(Data.size() * 3);
+    for (const QChar ch : Data) {
+        const uchar c = uchar(ch.unicode() & 0xFF);
+        if (isSafe(c)) {
+            out.append(QLatin1Char(char(c)));
+        } else {
+            out.append(u'%');
+            out.append(QLatin1Char(hex[c >> 4]));
+            out.append(QLatin1Char(hex[c & 0xF]));
+        }
+    }
+    return out;
+}
+
+QString HTTPClass::BuildQueryString() const
+{
+    QString q;
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (i > 0)
+            q.append(u'&');
+        q.append(URLEncode(m_names.at(i)) + u'=' + URLEncode(m_values.at(i)));
+    }
+    return q;
+}
+
+QString HTTPClass::CStringToVBString(const QString &psCString)
+{
+    const qsizetype nul = psCString.indexOf(QChar(0));
+    return nul < 0 ? psCString : psCString.left(nul);
+}
+
+bool HTTPClass::OpenHTTP(const QString &Server, int Port, const QString &UserName, const QString &Password)
+{
+    CloseHTTP();
+    if (Server.trimmed().isEmpty() || Port <= 0 || Port > 65535)
+        return false;
+    // Connecting once here turns an unknown or unreachable server into a failed open, which
+    // the callers report once, instead of a failure on every request.
+    QTcpSocket probe;
+    probe.setProxy(QNetworkProxy::NoProxy);
+    probe.connectToHost(Server, quint16(Port));
+    if (!probe.waitForConnected(ConnectTimeoutMs))
+        return false;
+    probe.abort();
+
+    m_host = Server;
+    m_port = Port;
+    m_user = UserName;
+    m_password = Password;
+    m_manager = std::make_unique<QNetworkAccessManager>();
+    m_manager->setProxy(QNetworkProxy::NoProxy);
+    m_manager->setAutoDeleteReplies(false);
+    m_open = true;
+    return true;
+}
+
+void HTTPClass::CloseHTTP()
+{
+    m_manager.reset();
+    m_open = false;
+}
+
+bool HTTPClass::run(Transfer &t)
+{
+    if (!m_open)
+        return false;
+    t.method = t.method.toUpper();
+    const QString query = BuildQueryString();
+    QByteArray body;
+    QString target = t.path;
+    const bool post = t.method == QLatin1String("POST");
+    if (!query.isEmpty()) {
+        if (post)
+            body = query.toLatin1();
+        else
+            target += u'?' + query;
+    }
+
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(m_host);
+    url.setPort(m_port);
+    const qsizetype q = target.indexOf(u'?');
+    url.setPath(q < 0 ? target : target.left(q), QUrl::TolerantMode);
+    if (q >= 0)
+        url.setQuery(target.mid(q + 1), QUrl::TolerantMode);
+    if (!url.isValid())
+        return false;
+
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("HTTP Client"));
+    request.setTransferTimeout(TransferTimeoutMs);
+    if (t.reload) {
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setRawHeader("Pragma", "no-cache");
+        request.setRawHeader("Cache-Control", "no-cache");
+    }
+    if (post && !body.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+
+    QNetworkReply *reply = nullptr;
+    if (t.method == QLatin1String("GET"))
+        reply = m_manager->get(request);
+    else if (post)
+        reply = m_manager->post(request, body);
+    else
+        reply = m_manager->sendCustomRequest(request, t.method.toLatin1(), body);
+    std::unique_ptr<QNetworkReply> owner(reply);
+    // Bounds what waits in memory when the disk is slower than the network.
+    reply->setReadBufferSize(ReadBufferSize);
+
+    QEventLoop loop;
+    QObject context;   // every connection below ends with this request
+    int challenges = 0;
+    bool failed = false;
+    bool cancelled = false;
+    bool headersSeen = false;
+    bool reading = false;
+    qint64 length = 1;
+    qint64 received = 0;
+
+    QObject::connect(m_manager.get(), &QNetworkAccessManager::authenticationRequired, &context,
+                     [&](QNetworkReply *r, QAuthenticator *auth) {
+                         // Credentials are offered once; a second challenge means they were
+                         // refused, and the 401 that follows fails the request.
+                         if (r != reply || challenges++ > 0 || m_user.isEmpty())
+                             return;
+                         auth->setUser(m_user);
+                         auth->setPassword(m_password);
+                     });
+
+    auto statusOk = [&] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return status >= 200 && status < 300;
+    };
+    auto onHeaders = [&] {
+        if (headersSeen)
+            return;
+        headersSeen = true;
+        if (!statusOk()) {
+            failed = true;
+            return;
+        }
+        t.lastModified = reply->rawHeader("Last-Modified");
+        if (!t.sink)
+            return;
+        const QVariant len = reply->header(QNetworkRequest::ContentLengthHeader);
+        length = len.isValid() && len.toLongLong() > 0 ? len.toLongLong() : 1;
+        update::downloadProgress().setFileSize(QString::number(double(length) / 1024.0, 'g', 12) + QStringLiteral("kb"));
+    };
+    auto drain = [&] {
+        if (reading || failed || cancelled)
+            return;
+        reading = true;
+        while (reply->bytesAvailable() > 0) {
+            if (shared::downloadCancelled()) {
+                cancelled = true;
+                break;
+            }
+            const QByteArray chunk = reply->read(ChunkSize);
+            if (chunk.isEmpty())
+                break;
+            if (t.sink->write(chunk) != chunk.size()) {
+                failed = true;
+                break;
+            }
+            received += chunk.size();
+            update::downloadProgress().setDownloaded(wholeOrNothing(double(received) / double(length) * 100.0 - 1.0)
+                                             + QStringLiteral("% "));
+            QCoreApplication::processEvents();
+        }
+        reading = false;
+        if (failed || cancelled)
+            loop.quit();
+    };
+
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, [&] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 401 || (status >= 300 && status < 400))
+            return;   // an answer Qt is still dealing with (challenge, redirect)
+        onHeaders();
+        if (failed || !t.sink)
+            loop.quit();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &context, [&] {
+        onHeaders();
+        if (failed || !t.sink) {
+            loop.quit();
+            return;
+        }
+        drain();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &context, [&] {
+        onHeaders();
+        if (t.sink && !failed)
+            drain();
+        if (reply->error() != QNetworkReply::NoError)
+            failed = true;
+        loop.quit();
+    });
+
+    // Cancel is pressed while the window waits for data too, not only between chunks.
+    QTimer cancelWatch;
+    if (t.sink) {
+        QObject::connect(&cancelWatch, &QTimer::timeout, &context, [&] {
+            if (!reading && shared::downloadCancelled()) {
+                cancelled = true;
+                loop.quit();
+            }
+        });
+        cancelWatch.start(100);
+    }
+    loop.exec();
+    cancelWatch.stop();
+    if (!reply->isFinished()) {
+        // Cancelled, refused, or all that was wanted were the headers: stop the transfer here.
+        QObject::disconnect(reply, nullptr, &context, nullptr);
+        reply->abort();
+    }
+    t.ok = headersSeen && !failed && !cancelled;
+    return t.ok;
+}
+
+bool HTTPClass::SendRequestTo(const QString &File, QString &Method, QIODevice &sink, bool Reload)
+{
+    Method = Method.toUpper();
+    Transfer t;
+    t.path = File;
+    t.method = Method;
+    t.reload = Reload;
+    t.sink = &sink;
+    const bool ok = run(t);
+    shared::setRequestFailed(!ok);
+    return ok;
+}
+
+QByteArray HTTPClass::SendRequest(const QString &File, QString &Method, const QString &Referer, bool Reload)
+{
+    Q_UNUSED(Referer);
+    QByteArray body;
+    QBuffer buffer(&body);
+    buffer.open(QIODevice::WriteOnly);
+    if (!SendRequestTo(File, Method, buffer, Reload))
+        return QByteArray();
+    return body;
+}
+
+QString HTTPClass::GetFileDate(const QString &File, QString &Method, const QString &Referer, bool Reload)
+{
+    Q_UNUSED(Referer);
+    Method = Method.toUpper();
+    Transfer t;
+    t.path = File;
+    t.method = Method;
+    t.reload = Reload;
+    if (!run(t)) {
+        shared::setRequestFailed(true);
+        return QString();
+    }
+    if (t.lastModified.isEmpty())
+        return QString();
+    // "Mon, 07 Dec 2026 12:00:00 GMT": from the space before the day to the seconds; the
+    // weekday and the zone are dropped, the time is kept as the server wrote it.
+    const QString text = CStringToVBString(QString::fromLatin1(t.lastModified)).mid(4, 21).trimmed();
+    const QDateTime when = QLocale::c().toDateTime(text, QStringLiteral("dd MMM yyyy HH:mm:ss"));
+    if (!when.isValid())
+        return QString();
+    return when.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
+}

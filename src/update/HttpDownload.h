@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+class HTTPClass;
+
+// Downloads from the update server into the local installation tree.
+//
+// The program folder sits one level below the installation's root folder; a relative path
+// ("launcher\updates.txt", "\dll\dll\x.dll", "/a/b") names the same file below the server
+// folder on the server and below the root folder on disk. The server and its folder come
+// from update::updateServer().
+
+// Opens the one session to the update server unless it is open; its requests carry the
+// fields "Username" and "Password" (in that order) and present the credentials when the
+// server challenges.
+void OpenUpdateServer();
+
+// Downloads RemotePath to its local target through the temporary file target & " - new".
+// Logs "Http not open." (no session), "Request Fail" (the request failed, the server
+// answered with an error status, or Cancel was pressed; the target is then untouched and no
+// temporary file remains) or "Done get. " & target. With KeepBackup an existing target is
+// first renamed to target1, target2, ... (the first free number); without it the target is
+// replaced. The caller reads the outcome from shared::requestFailed().
+// Throws ConfigError when the temporary file cannot be written.
+void HttpGetFile(const QString &RemotePath, bool KeepBackup);
+
+// The remote file's modification date ("mm/dd/yyyy hh:mm:ss") or "". Does not open the
+// session itself.
+QString HttpGetFileDate(const QString &RemotePath);
+
+// Creates every folder named before a "/" of Path (from its 2nd character on); folders that
+// exist or cannot be made are skipped.
+void MakePath(const QString &Path);
+
+// The text of the file Name in the program folder, each line trimmed of blanks and ended
+// with CR LF; a missing file is created empty.
+QString ReadTextFile(const QString &Name);
+
+namespace update {
+
+// "/" & server folder & "/" & the relative path with "/" separators.
+QString requestPath(const QString &relativePath);
+// The root folder (the program folder's parent) joined with the relative path.
+QString localTarget(const QString &relativePath);
+QString rootFolder();
+
+// The shared client (nullptr before the first successful open) and the session-open flag.
+// The admin window's connect button clears the flag and opens again.
+HTTPClass *httpClient();
+bool sessionOpen();
+void setSessionOpen(bool open);
+
+} // namespace update

@@ -1,0 +1,284 @@
+#include "update/ProgramUpdate.h"
+
+#include "app/SharedState.h"
+#include "config/ConfigError.h"
+#include "config/NextToken.h"
+#include "config/SharedConnection.h"
+#include "config/WriteLog.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "platform/Dialogs.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/ProgramFolder.h"
+#include "update/HttpDownload.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace update {
+
+namespace {
+
+const QString ManifestRemotePath = QStringLiteral("launcher\\updates.txt");
+
+// The lines of a single-byte text file, without their line ends; the file is created empty
+// when it is missing.
+QStringList readLinesCreating(const QString &path)
+{
+    QFile f(path);
+    if (!f.exists()) {
+        if (!f.open(QIODevice::WriteOnly))
+            throw ConfigError(f.errorString());
+        return {};
+    }
+    if (!f.open(QIODevice::ReadOnly))
+        throw ConfigError(f.errorString());
+    const QByteArray bytes = f.readAll();
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        const qsizetype next = end < 0 ? bytes.size() : end + 1;
+        if (end < 0)
+            end = bytes.size();
+        const qsizetype stop = end > start && bytes.at(end - 1) == '\r' ? end - 1 : end;
+        lines.append(QString::fromLatin1(bytes.constData() + start, stop - start));
+        start = next;
+    }
+    return lines;
+}
+
+bool isBlank(const QString &line)
+{
+    for (const QChar c : line)
+        if (c != u' ')
+            return false;
+    return true;
+}
+
+QString idOf(const QString &line)
+{
+    const qsizetype bar = line.indexOf(u'|');
+    return bar < 0 ? line : line.left(bar);
+}
+
+void letEventsRun() { QCoreApplication::processEvents(); }
+
+// The download just made reached its target: a session was open and the request did not fail.
+bool downloaded() { return sessionOpen() && !shared::requestFailed(); }
+
+} // namespace
+
+ProgramUpdate::ProgramUpdate(UpdateView *view) : m_view(view ? view : &m_noView) {}
+
+QString ProgramUpdate::ledgerPath() { return platform::programFolder() + QStringLiteral("/InstalledUpdates.txt"); }
+QString ProgramUpdate::manifestPath() { return platform::programFolder() + QStringLiteral("/updates.txt"); }
+
+bool ProgramUpdate::isLauncherPath(const QString &path)
+{
+    QString p = path.trimmed().toLower();
+    p.replace(u'/', u'\\');
+    // On Linux the launcher's executable carries no ".exe".
+    return p == QLatin1String("launcher\\norvixlauncher.exe") || p == QLatin1String("launcher\\norvixlauncher");
+}
+
+void ProgramUpdate::LoadInstalledUpdates()
+{
+    List1.clear();
+    m_installed.clear();
+    txtInstalledIDs = QStringLiteral("|");
+    txtInstalledVer.clear();
+    for (const QString &line : readLinesCreating(ledgerPath())) {
+        if (isBlank(line))
+            continue;
+        List1.append(line);
+        const QString id = idOf(line);
+        m_installed.insert(id);
+        txtInstalledIDs += id + u'|';
+    }
+    if (!List1.isEmpty())
+        txtInstalledVer = idOf(List1.first());
+    m_view->listsChanged();
+}
+
+void ProgramUpdate::LoadManifest()
+{
+    fraInfoVisible = false;
+    for (const QString &line : readLinesCreating(manifestPath())) {
+        if (isBlank(line))
+            continue;
+        if (chkScriptsOnly && !line.contains(QLatin1String("|SCRIPT|")))
+            continue;
+        if (isInstalled(idOf(line)))
+            continue;
+        List2.append(line);
+    }
+    if (List2.isEmpty()) {
+        fraInfoVisible = true;
+        lblINFO = QStringLiteral("No new updates.");
+        lblUpdatesAvailVisible = false;
+    } else {
+        lblUpdatesAvailVisible = true;
+    }
+    m_view->listsChanged();
+}
+
+void ProgramUpdate::MarkInstalled(UpdateList list, int Index, const QString &Note)
+{
+    const QString line = listOf(list).at(Index);
+    QFile f(ledgerPath());
+    if (!f.open(QIODevice::ReadOnly))
+        throw ConfigError(f.errorString());
+    const QByteArray previous = f.readAll();
+    f.close();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ConfigError(f.errorString());
+    const QByteArray entry = (line + u' ' + Note + QStringLiteral("\r\n")).toLatin1();
+    if (f.write(entry) != entry.size() || f.write(previous) != previous.size() || f.write("\r\n") != 2)
+        throw ConfigError(f.errorString());
+    f.close();
+    LoadInstalledUpdates();
+    if (list == UpdateList::New) {
+        List2.removeAt(Index);
+        m_view->listsChanged();
+    }
+}
+
+void ProgramUpdate::GetUpdates()
+{
+    m_view->enableUpdateButtons(false);
+    List2.clear();
+    HttpGetFile(ManifestRemotePath, true);
+    if (!downloaded())
+        failures.append(QStringLiteral("The update list could not be fetched."));
+    LoadManifest();
+    m_view->enableUpdateButtons(true);
+}
+
+UpdateOutcome ProgramUpdate::finish(UpdateOutcome outcome)
+{
+    m_view->enableUpdateButtons(true);
+    m_view->showPlsWait(false);
+    m_view->busyPointer(false);
+    return outcome;
+}
+
+UpdateOutcome ProgramUpdate::ProcessUpdate(int Index, UpdateList list, bool Apply)
+{
+    m_view->enableUpdateButtons(false);
+    m_view->showPlsWait(true);
+    const QStringList &source = listOf(list);
+    if (Index < 0 || Index >= source.size())
+        return finish(UpdateOutcome::Ignored);
+
+    try {
+        m_line = source.at(Index);
+        QString rest = m_line;
+        m_id = NextToken(rest, QStringLiteral("|"));
+        NextToken(rest, QStringLiteral("|"));
+        NextToken(rest, QStringLiteral("|"));
+        const QString kind = NextToken(rest, QStringLiteral("|"));
+        // A file name never ends in a blank; a five-field line taken from the ledger does.
+        const QString path = NextToken(rest, QStringLiteral("|")).trimmed();
+
+        if (kind == QLatin1String("FILE")) {
+            HttpGetFile(path, true);
+            const bool ok = downloaded();
+            if (!ok)
+                failures.append(QStringLiteral("Download failed: ") + m_line);
+            // A launcher that did not arrive is not restarted into.
+            const bool restart = ok && isLauncherPath(path);
+            MarkInstalled(list, Index, QString());
+            finish(UpdateOutcome::Recorded);
+            if (restart) {
+                QString error;
+                if (!platform::processLauncher().startDetached(localTarget(path), {}, platform::WindowStyle::Minimised,
+                                                               QString(), &error)) {
+                    // Ending without a launcher to come back to would leave the user with nothing.
+                    WriteLog(error + u' ' + localTarget(path));
+                    failures.append(error + u' ' + localTarget(path));
+                    return UpdateOutcome::Recorded;
+                }
+                m_view->endProgram();
+                return UpdateOutcome::Restarting;
+            }
+            return UpdateOutcome::Recorded;
+        }
+        if (kind == QLatin1String("SCRIPT"))
+            return runScript(Index, list, Apply, path);
+        return finish(UpdateOutcome::Ignored);
+    } catch (const std::exception &e) {
+        failures.append(QString::fromUtf8(e.what()) + QStringLiteral(": ") + m_line);
+        GetUpdates();
+        m_view->enableUpdateButtons(true);
+        m_view->showPlsWait(false);
+        m_view->busyPointer(false);
+        return UpdateOutcome::Failed;
+    }
+}
+
+UpdateOutcome ProgramUpdate::runScript(int Index, UpdateList list, bool Apply, const QString &path)
+{
+    m_view->logFront(QStringLiteral("Getting script..."));
+    letEventsRun();
+    HttpGetFile(path, false);
+    m_view->showPlsWait(true);
+    if (!downloaded()) {
+        // Running whatever an earlier fetch left at the target would record a script that
+        // never ran; the log already says why.
+        failures.append(QStringLiteral("Download failed: ") + m_line);
+        return finish(UpdateOutcome::DownloadFailed);
+    }
+    QString relative = path;
+    relative.replace(u'\\', u'/');
+    while (relative.startsWith(u'/'))
+        relative.remove(0, 1);
+    shared::scriptText() = ReadTextFile(QStringLiteral("../") + relative);
+    m_view->logFront(QStringLiteral("Done getting script..."));
+
+    if (!Apply) {
+        m_view->showScript(shared::scriptText());
+        return finish(UpdateOutcome::Viewed);
+    }
+
+    bool scriptError = false;
+    // Batches end at "go" and a carriage return, in any letter case.
+    TokenWalker batches(shared::scriptText(), QStringLiteral("go\r"));
+    shared::scriptText().clear();
+    while (batches.hasMore()) {
+        const QString batch = batches.next().toString();
+        m_view->logFront(batch);
+        // What follows the last "go" is often only the line end: nothing to run.
+        if (!shared::noDatabase() && !batch.trimmed().isEmpty()) {
+            try {
+                shared::connection().openRecordset(batch, db::CursorType::Dynamic, db::LockType::Optimistic);
+            } catch (const db::DbError &e) {
+                const bool goOn = platform::dialogs().yesNo(
+                    QStringLiteral("Error running script. Continue running rest of script? , Error ") + e.description()
+                    + QStringLiteral(" SQL: ") + batch + QStringLiteral(" ."));
+                if (!goOn) {
+                    failures.append(QStringLiteral("Script stopped at a failing batch: ") + m_line);
+                    return finish(UpdateOutcome::Stopped);
+                }
+                m_view->busyPointer(true);
+                scriptError = true;
+            }
+        }
+        letEventsRun();
+    }
+    if (scriptError && !platform::dialogs().yesNo(QStringLiteral("Script has errors, mark as updated?"))) {
+        failures.append(QStringLiteral("Script had errors and was not recorded: ") + m_line);
+        return finish(UpdateOutcome::NotRecorded);
+    }
+    MarkInstalled(list, Index, QString());
+    return finish(UpdateOutcome::Recorded);
+}
+
+void ProgramUpdate::ApplyAllUpdates()
+{
+    for (int i = int(List2.size()) - 1; i >= 0; --i)
+        if (ProcessUpdate(i, UpdateList::New, true) == UpdateOutcome::Restarting)
+            return;
+}
+
+} // namespace update

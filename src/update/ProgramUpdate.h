@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+// The work of the program-update window without its widgets: the manifest of updates
+// published by the update server (launcher\updates.txt, one "ID|x|module|KIND|path|..."
+// line per update), the ledger of what this workstation applied or disregarded
+// (InstalledUpdates.txt, newest first), and applying FILE and SCRIPT updates.
+namespace update {
+
+// What the window shows while updates are processed. Every member has a do-nothing default,
+// so the command line shows only what it wants.
+class UpdateView {
+public:
+    virtual ~UpdateView() = default;
+    virtual void enableUpdateButtons(bool enable) { Q_UNUSED(enable); }
+    virtual void showPlsWait(bool visible) { Q_UNUSED(visible); }
+    virtual void busyPointer(bool on) { Q_UNUSED(on); }
+    // The window's own log: new text goes in front of the old.
+    virtual void logFront(const QString &text) { Q_UNUSED(text); }
+    // "View Script": the script text replaces the program-wide log window's text.
+    virtual void showScript(const QString &text) { Q_UNUSED(text); }
+    // List1, List2, the installed-ID texts or the notices changed.
+    virtual void listsChanged() {}
+    // The launcher was replaced and the new one started: end the program at once.
+    virtual void endProgram() {}
+};
+
+enum class UpdateList { New, Installed };   // List2, List1
+
+enum class UpdateOutcome {
+    Recorded,         // applied (a FILE update also when its download failed) and in the ledger
+    Viewed,           // a script shown, nothing run or recorded
+    Stopped,          // a batch failed and the operator stopped the update: not recorded
+    NotRecorded,      // the script ran with errors and the operator chose not to record it
+    DownloadFailed,   // a script could not be fetched: nothing run or recorded
+    Failed,           // a file or ledger error: the manifest was fetched again
+    Ignored,          // a kind other than FILE and SCRIPT, or no line at that position
+    Restarting,       // the launcher was replaced and restarted; the program ends
+};
+
+class ProgramUpdate {
+public:
+    explicit ProgramUpdate(UpdateView *view = nullptr);
+
+    // Ledger and manifest.
+    void LoadInstalledUpdates();
+    void LoadManifest();
+    void MarkInstalled(UpdateList list, int Index, const QString &Note);
+    bool isInstalled(const QString &id) const { return m_installed.contains(id); }
+
+    // "Check for Updates": fetch the manifest (keeping backups) and list what is new.
+    void GetUpdates();
+    UpdateOutcome ProcessUpdate(int Index, UpdateList list, bool Apply);
+    // Every new update, from the last entry to the first, so removed entries never shift
+    // the positions still to come. Stops when the program is ending for a restart.
+    void ApplyAllUpdates();
+
+    static QString ledgerPath();     // program folder & "/InstalledUpdates.txt"
+    static QString manifestPath();   // program folder & "/updates.txt"
+    // The launcher's own executable, relative to the root folder.
+    static bool isLauncherPath(const QString &path);
+
+    // Window state, in the names of its controls.
+    QStringList List1;               // ledger lines, newest first
+    QStringList List2;               // new updates, in manifest order
+    QString txtInstalledIDs;         // "|" then each ledger ID followed by "|"
+    QString txtInstalledVer;         // ID of the newest ledger line
+    bool chkScriptsOnly = false;
+    bool fraInfoVisible = false;
+    QString lblINFO;
+    bool lblUpdatesAvailVisible = false;
+
+    // What went wrong during the last ProcessUpdate calls (downloads that failed, updates
+    // left unrecorded), for the command line's report and exit status.
+    QStringList failures;
+
+private:
+    UpdateOutcome finish(UpdateOutcome outcome);
+    UpdateOutcome runScript(int Index, UpdateList list, bool Apply, const QString &path);
+    QStringList &listOf(UpdateList list) { return list == UpdateList::New ? List2 : List1; }
+
+    UpdateView m_noView;
+    UpdateView *m_view;
+    QSet<QString> m_installed;
+    QString m_line;                  // the line being processed and its ID
+    QString m_id;
+};
+
+} // namespace update

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Where program files and scripts are fetched from: the server fields of the admin window.
+// The admin window owns and shows them; everything else reads them at the moment of use.
+namespace update {
+
+struct UpdateServerSettings {
+    QString txtip = DefaultHost;              // "host" or "host:port"
+    QString user = QStringLiteral("norvix");
+    QString pass = QStringLiteral("tolbun");
+    QString txtfldrname = QStringLiteral("apps");   // server folder below the site root
+
+    // The host name a site gives its update server in its own name service.
+    static inline const QString DefaultHost = QStringLiteral("norvixupdate");
+
+    // txtip split into host and port; the port is 80 when txtip names none.
+    QString host() const;
+    int port() const;
+};
+
+// The one instance of the running program.
+UpdateServerSettings &updateServer();
+
+} // namespace update

@@ -1,0 +1,264 @@
+#include "update/frmUpdate.h"
+#include "ui_frmUpdate.h"
+
+#include "app/WindowRegistry.h"
+#include "app/frmLog.h"
+#include "config/Settings.h"
+#include "config/SharedConnection.h"
+#include "config/Val.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/FileOpener.h"
+#include "platform/ProgramFolder.h"
+#include "update/HttpDownload.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLocale>
+#include <QTimer>
+#include <QVersionNumber>
+
+namespace {
+
+constexpr int AutoCheckSeconds = 1200;
+const QString SettingsApp = QStringLiteral("NORVIX");
+const QString SettingsSection = QStringLiteral("Launcher");
+const QString AutoCheckKey = QStringLiteral("chkAutoCheck");
+
+std::function<void()> &endProgramHook()
+{
+    static std::function<void()> hook = [] { QCoreApplication::exit(0); };
+    return hook;
+}
+
+QString dateTimeText(const QDateTime &t) { return QLocale().toString(t, QLocale::ShortFormat); }
+
+} // namespace
+
+void frmUpdate::setEndProgram(std::function<void()> endProgram)
+{
+    endProgramHook() = endProgram ? std::move(endProgram) : [] { QCoreApplication::exit(0); };
+}
+
+frmUpdate::frmUpdate(QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::frmUpdate>()), m_work(this)
+{
+    m_ui->setupUi(this);
+    m_ui->cmdViewScript->setVisible(false);
+    m_ui->lstModules->setVisible(false);
+    m_ui->fraPlsWait->setVisible(false);
+    m_ui->fraInfo->setVisible(false);
+    m_ui->lblUpdatesAvail->setVisible(false);
+
+    connect(m_ui->cmdGetUpdates, &QPushButton::clicked, this, &frmUpdate::cmdGetUpdates_Click);
+    connect(m_ui->cmdUpdate, &QPushButton::clicked, this, &frmUpdate::cmdUpdate_Click);
+    connect(m_ui->cmdUpdateAll, &QPushButton::clicked, this, &frmUpdate::cmdUpdateAll_Click);
+    connect(m_ui->cmdViewScript, &QPushButton::clicked, this, &frmUpdate::cmdViewScript_Click);
+    connect(m_ui->cmdDisregard, &QPushButton::clicked, this, &frmUpdate::cmdDisregard_Click);
+    connect(m_ui->cmdReGetUpdate, &QPushButton::clicked, this, &frmUpdate::cmdReGetUpdate_Click);
+    connect(m_ui->cmdEditUpdatesFile, &QPushButton::clicked, this, &frmUpdate::cmdEditUpdatesFile_Click);
+    connect(m_ui->cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_ui->chkAuto, &QCheckBox::clicked, this, &frmUpdate::chkAuto_Click);
+    connect(m_ui->chkManualUpdate, &QCheckBox::clicked, this, &frmUpdate::chkManualUpdate_Click);
+    connect(m_ui->chkScriptsOnly, &QCheckBox::toggled, this, [this](bool on) { m_work.chkScriptsOnly = on; });
+    connect(m_ui->List2, &QListWidget::currentRowChanged, this, &frmUpdate::List2_Click);
+    connect(m_ui->List2, &QListWidget::itemDoubleClicked, this, &frmUpdate::cmdViewScript_Click);
+
+    // Form_Load
+    const QVersionNumber version = QVersionNumber::fromString(QStringLiteral(NORVIX_VERSION));
+    setWindowTitle(windowTitle() + QStringLiteral(" Ver. ") + QStringLiteral("%1.%2.%3")
+                   .arg(version.majorVersion()).arg(version.minorVersion()).arg(version.microVersion()));
+    m_ui->chkAuto->setChecked(ValInt(GetSetting(SettingsApp, SettingsSection, AutoCheckKey, QStringLiteral("0"))) != 0);
+    show();
+    busyPointer(true);
+    LoadDBServer();
+    m_ui->lblServer->setText(QStringLiteral("DB-") + shared::connectionString().split(u';').value(1));
+    OpenDB();
+    if (shared::noDatabase())
+        m_ui->Label5->setText(QStringLiteral("DBServer.txt not found, database updates will not be available."));
+    QCoreApplication::processEvents();
+    guarded([this] { m_work.LoadInstalledUpdates(); });
+    m_lastCheck = platform::clock().now();
+    m_ui->txtLastCheck->setText(dateTimeText(m_lastCheck));
+    OpenUpdateServer();
+    busyPointer(false);
+    enableUpdateButtons(true);
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(2000);
+    connect(m_timer1, &QTimer::timeout, this, &frmUpdate::Timer1_Timer);
+    m_timer1->start();
+}
+
+frmUpdate::~frmUpdate()
+{
+    busyPointer(false);
+}
+
+void frmUpdate::guarded(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const std::exception &e) {
+        busyPointer(false);
+        platform::dialogs().message(QString::fromUtf8(e.what()));
+    }
+}
+
+void frmUpdate::closeEvent(QCloseEvent *event)
+{
+    // While an update is processed its procedure is still running on this window (the
+    // download yields to the event loop); the window closes once it is done.
+    if (!m_ui->cmdGetUpdates->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void frmUpdate::Timer1_Timer()
+{
+    if (!m_ui->chkAuto->isChecked())
+        return;
+    const QDateTime now = platform::clock().now();
+    m_ui->txtCurrentDateTime->setText(dateTimeText(now));
+    const qint64 left = AutoCheckSeconds - m_lastCheck.secsTo(now);
+    m_ui->txtLastCheckSecs->setText(QString::number(left));
+    if (left > 0)
+        return;
+    // The next wait starts now, so ticks that arrive during the check do not start another.
+    m_lastCheck = now;
+    m_ui->txtLastCheck->setText(dateTimeText(now));
+    cmdGetUpdates_Click();
+    guarded([this] { m_work.ApplyAllUpdates(); });
+}
+
+void frmUpdate::cmdGetUpdates_Click()
+{
+    guarded([this] { m_work.GetUpdates(); });
+}
+
+void frmUpdate::cmdUpdate_Click()
+{
+    const int row = m_ui->List2->currentRow();
+    if (!m_work.List2.isEmpty() && row >= 0)
+        guarded([&] { m_work.ProcessUpdate(row, update::UpdateList::New, true); });
+}
+
+void frmUpdate::cmdUpdateAll_Click()
+{
+    guarded([this] { m_work.ApplyAllUpdates(); });
+}
+
+void frmUpdate::cmdViewScript_Click()
+{
+    const int row = m_ui->List2->currentRow();
+    if (row >= 0)
+        guarded([&] { m_work.ProcessUpdate(row, update::UpdateList::New, false); });
+}
+
+void frmUpdate::cmdDisregard_Click()
+{
+    const int row = m_ui->List2->currentRow();
+    if (row >= 0 && row < m_work.List2.size())
+        guarded([&] { m_work.MarkInstalled(update::UpdateList::New, row, QStringLiteral("Disregard")); });
+}
+
+void frmUpdate::cmdReGetUpdate_Click()
+{
+    const int row = m_ui->List1->currentRow();
+    if (!m_work.List1.isEmpty() && row >= 0)
+        guarded([&] { m_work.ProcessUpdate(row, update::UpdateList::Installed, true); });
+}
+
+void frmUpdate::cmdEditUpdatesFile_Click()
+{
+    QString error;
+    if (!platform::fileOpener().open(update::ProgramUpdate::ledgerPath(), &error))
+        platform::dialogs().message(error);
+}
+
+void frmUpdate::chkAuto_Click()
+{
+    SaveSetting(SettingsApp, SettingsSection, AutoCheckKey,
+                m_ui->chkAuto->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void frmUpdate::chkManualUpdate_Click()
+{
+    m_ui->lstModules->setVisible(m_ui->chkManualUpdate->isChecked());
+}
+
+void frmUpdate::List2_Click()
+{
+    const QListWidgetItem *item = m_ui->List2->currentItem();
+    m_ui->cmdViewScript->setVisible(item && item->text().contains(QLatin1String("SCRIPT")));
+}
+
+void frmUpdate::enableUpdateButtons(bool enable)
+{
+    if (!enable) {
+        m_ui->cmdUpdate->setEnabled(false);
+        m_ui->cmdUpdateAll->setEnabled(false);
+        m_ui->cmdGetUpdates->setEnabled(false);
+        return;
+    }
+    m_ui->cmdGetUpdates->setEnabled(true);
+    m_ui->cmdUpdate->setEnabled(true);
+    m_ui->cmdUpdateAll->setEnabled(!m_work.List2.isEmpty());
+}
+
+void frmUpdate::showPlsWait(bool visible)
+{
+    m_ui->fraPlsWait->setVisible(visible);
+}
+
+void frmUpdate::busyPointer(bool on)
+{
+    if (on == m_busy)
+        return;
+    m_busy = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void frmUpdate::logFront(const QString &text)
+{
+    QTextCursor cursor(m_ui->txtLog->document());
+    cursor.movePosition(QTextCursor::Start);
+    QString t = text;
+    t.remove(u'\r');
+    cursor.insertText(t + u'\n');
+}
+
+void frmUpdate::showScript(const QString &text)
+{
+    if (auto *log = qobject_cast<frmLog *>(windows::show(QStringLiteral("frmLog"))))
+        log->setLogText(text);
+}
+
+void frmUpdate::listsChanged()
+{
+    const int newRow = m_ui->List2->currentRow();
+    m_ui->List1->clear();
+    m_ui->List1->addItems(m_work.List1);
+    if (m_ui->List1->count() > 0)
+        m_ui->List1->setCurrentRow(0);
+    m_ui->List2->clear();
+    m_ui->List2->addItems(m_work.List2);
+    if (newRow >= 0 && m_ui->List2->count() > 0)
+        m_ui->List2->setCurrentRow(qMin(newRow, m_ui->List2->count() - 1));
+    m_ui->txtInstalledIDs->setText(m_work.txtInstalledIDs);
+    m_ui->txtInstalledVer->setText(m_work.txtInstalledVer);
+    m_ui->fraInfo->setVisible(m_work.fraInfoVisible);
+    m_ui->lblINFO->setText(m_work.lblINFO);
+    m_ui->lblUpdatesAvail->setVisible(m_work.lblUpdatesAvailVisible);
+}
+
+void frmUpdate::endProgram()
+{
+    endProgramHook()();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "update/ProgramUpdate.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace Ui { class frmUpdate; }
+class QTimer;
+
+// "NORVIX Update": lists the updates of the server's manifest that the ledger does not hold
+// yet and applies them one at a time or all together; with "Auto Update" checked it checks
+// and applies everything every 1200 seconds while it stays open.
+class frmUpdate : public QWidget, private update::UpdateView {
+    Q_OBJECT
+public:
+    explicit frmUpdate(QWidget *parent = nullptr);
+    ~frmUpdate() override;
+
+    update::ProgramUpdate &work() { return m_work; }
+    QTimer *timer1() const { return m_timer1; }
+    void Timer1_Timer();
+
+    // Ends the program after the launcher restart; tests replace it.
+    static void setEndProgram(std::function<void()> endProgram);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void cmdGetUpdates_Click();
+    void cmdUpdate_Click();
+    void cmdUpdateAll_Click();
+    void cmdViewScript_Click();
+    void cmdDisregard_Click();
+    void cmdReGetUpdate_Click();
+    void cmdEditUpdatesFile_Click();
+    void chkAuto_Click();
+    void chkManualUpdate_Click();
+    void List2_Click();
+    // Runs one window action; a file error ends up in a message box, not in the event loop.
+    void guarded(const std::function<void()> &action);
+
+    // update::UpdateView
+    void enableUpdateButtons(bool enable) override;
+    void showPlsWait(bool visible) override;
+    void busyPointer(bool on) override;
+    void logFront(const QString &text) override;
+    void showScript(const QString &text) override;
+    void listsChanged() override;
+    void endProgram() override;
+
+    std::unique_ptr<Ui::frmUpdate> m_ui;
+    update::ProgramUpdate m_work;
+    QTimer *m_timer1 = nullptr;
+    QDateTime m_lastCheck;
+    bool m_busy = false;
+};

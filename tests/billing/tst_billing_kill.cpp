@@ -1,0 +1,155 @@
+#include "BillingFixture.h"
+
+#include "billing/BillingText.h"
+#include "config/Settings.h"
+#include "config/SharedConnection.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+
+// The headless passes killed (SIGKILL) at random moments and started again until they finish:
+// every row must be applied exactly once. The executable comes from NORVIX_STUDIO.
+class tst_billing_kill : public QObject {
+    Q_OBJECT
+
+    QRandomGenerator m_random{20261212};
+
+    struct Runs {
+        int kills = 0;
+        int runs = 0;
+        bool finished = false;
+    };
+
+    // Runs the command again and again, killing it after a random delay, until one run ends by itself.
+    Runs runUntilFinished(const QString &appDir, const QStringList &command)
+    {
+        Runs r;
+        const QString exe = qEnvironmentVariable("NORVIX_STUDIO");
+        while (!r.finished && r.runs < 300) {
+            QProcess p;
+            p.setStandardOutputFile(QProcess::nullDevice());
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p.start(exe, QStringList{QStringLiteral("--app-dir"), appDir} + command);
+            if (!p.waitForStarted())
+                qFatal("cannot start %s", qPrintable(exe));
+            ++r.runs;
+            const int delay = 30 + int(m_random.bounded(400));
+            if (p.waitForFinished(delay)) {
+                if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+                    qFatal("%s ended with %d", qPrintable(command.join(u' ')), p.exitCode());
+                r.finished = true;
+            } else {
+                p.kill();
+                p.waitForFinished(-1);
+                ++r.kills;
+            }
+        }
+        return r;
+    }
+
+    static QString appDir(QTemporaryDir &dir, db::Connection &conn)
+    {
+        const QString cs = billingtest::createSite(dir.filePath(QStringLiteral("db")));
+        SaveDBServer(dir.path(), cs);
+        conn.open(cs);
+        return dir.path();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("NORVIX_STUDIO"))
+            QSKIP("NORVIX_STUDIO does not name the norvix-studio executable");
+    }
+
+    void feedRowsAreAppliedExactlyOnce()
+    {
+        QTemporaryDir dir;
+        db::Connection conn;
+        const QString app = appDir(dir, conn);
+        const int patients = 30;
+        QHash<QString, qint64> hospital, credit, pharma;   // expected, in ten-thousandths
+        conn.beginTrans();
+        for (int i = 0; i < patients; ++i)
+            conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient2 (IDNum, CreditLine) VALUES (?, ?)"),
+                         {QStringLiteral("P%1").arg(i), i % 3 == 0 ? 0 : 5000});
+        for (int row = 0; row < 1000; ++row) {
+            const QString id = QStringLiteral("P%1").arg(m_random.bounded(patients));
+            const qint64 cents = 1 + m_random.bounded(99999);
+            const bool debit = m_random.bounded(4) != 0;
+            (debit ? hospital : credit)[id] += cents * 100;
+            conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, RevenueID, Amount) VALUES (?, ?, 'LB', ?)"),
+                         {id, debit ? QStringLiteral("D") : QStringLiteral("C"), double(cents) / 100});
+            if (row % 5 == 0) {
+                const bool back = m_random.bounded(3) == 0;
+                const qint64 e4 = (back ? -1 : 1) * cents * 100;
+                hospital[id] += e4;
+                pharma[id] += e4;
+                conn.execute(QStringLiteral("INSERT INTO Inventory..tbInvStockCard (IDnum, SummaryCode, RevenueID, Quantity, Amount) "
+                                            "VALUES (?, ?, 'PH', 1, ?)"), {id, back ? QStringLiteral("PC") : QStringLiteral("IS"), double(cents) / 100});
+            }
+        }
+        conn.commitTrans();
+
+        const Runs r = runUntilFinished(app, {QStringLiteral("bill-pass"), QStringLiteral("--until-idle")});
+        qInfo("bill-pass: %d runs, %d killed", r.runs, r.kills);
+        QVERIFY(r.finished);
+        QVERIFY2(r.kills >= 3, "the feed finished before it could be interrupted");
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT Last_tbBillDailyBill_SequenceNum FROM Patient_DATA..tbHospitalInfo")).toInt(), 1000);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT Last_tbInvStockCard_SequenceNum FROM Patient_DATA..tbHospitalInfo")).toInt(), 200);
+        for (int i = 0; i < patients; ++i) {
+            const QString id = QStringLiteral("P%1").arg(i);
+            const db::ResultSet rs = conn.driver()->query(QStringLiteral(
+                "SELECT BILL_Hospital, BILL_Credit, BILL_Pharma FROM Patient_DATA..tbPatient2 WHERE IDNum = ?"), false, {id});
+            const db::Row &row = rs.rows.first();
+            QCOMPARE(billing::toE4(row.at(0)), hospital.value(id));
+            QCOMPARE(billing::toE4(row.at(1)), credit.value(id));
+            QCOMPARE(billing::toE4(row.at(2)), pharma.value(id));
+        }
+    }
+
+    void roomChargesAreMadeExactlyOnce()
+    {
+        QTemporaryDir dir;
+        db::Connection conn;
+        const QString app = appDir(dir, conn);
+        conn.execute(QStringLiteral("INSERT INTO Build_File..tbCoRoom (RoomID, RoomRate, RevenueID) VALUES ('R1', 750.5, 'RB')"));
+        // The child runs on the real clock: each stay has k whole periods due, the next one 21 hours away.
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime base(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        const int patients = 300;
+        QHash<QString, int> days;
+        conn.beginTrans();
+        for (int i = 0; i < patients; ++i) {
+            const QString id = QStringLiteral("A%1").arg(i);
+            days[id] = 2 + m_random.bounded(4);
+            conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient (IDNum, AdmDate, RoomID, [Room-In]) VALUES (?, ?, 'R1', 0)"),
+                         {id, base.addDays(-days[id]).addSecs(-3 * 3600)});
+        }
+        conn.commitTrans();
+
+        const Runs r = runUntilFinished(app, {QStringLiteral("room-charge")});
+        qInfo("room-charge: %d runs, %d killed", r.runs, r.kills);
+        QVERIFY(r.finished);
+        QVERIFY2(r.kills >= 3, "the pass finished before it could be interrupted");
+        for (int i = 0; i < patients; ++i) {
+            const QString id = QStringLiteral("A%1").arg(i);
+            const QDateTime admission = base.addDays(-days[id]).addSecs(-3 * 3600);
+            const db::ResultSet rs = conn.driver()->query(QStringLiteral(
+                "SELECT RefNum, Amount FROM Billing..tbBillDailyBill WHERE IDNum = ? ORDER BY SequenceNumber"), false, {id});
+            QStringList expected, got;
+            for (int d = 0; d < days[id]; ++d)
+                expected.append(billing::sqlDateText(admission.date().addDays(d)));
+            for (const db::Row &row : rs.rows) {
+                got.append(row.at(0).toString());
+                QCOMPARE(row.at(1).toDouble(), 750.5);
+            }
+            QCOMPARE(got, expected);
+            QCOMPARE(conn.scalar(QStringLiteral("SELECT RoomChargeDate FROM Patient_DATA..tbPatient WHERE IDNum = ?"), {id}).toDateTime(),
+                     admission.addDays(days[id]));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_billing_kill)
+#include "tst_billing_kill.moc"

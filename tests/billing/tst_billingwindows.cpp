@@ -1,0 +1,289 @@
+#include "BillingFixture.h"
+
+#include "billing/frmBillRoomAccomodation.h"
+#include "billing/frmBillUpdater.h"
+#include "config/LogView.h"
+#include "config/Settings.h"
+#include "config/SharedConnection.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+struct CapturedLog : LogView {
+    QString content;
+    QString text() const override { return content; }
+    void setText(const QString &t) override { content = t; }
+    void showAndBringToFront() override {}
+};
+
+// A program folder whose DBServer.txt points at a small billing site, opened as the shared
+// connection, with dialogs, program log and clock captured.
+struct WindowSite {
+    QTemporaryDir dir;
+    platform::ScriptedDialogs dialogs;
+    CapturedLog log;
+    db::Connection conn;
+    WindowSite()
+    {
+        settings::setSettingsRoot(dir.filePath(QStringLiteral("settings")));
+        const QString cs = billingtest::createSite(dir.filePath(QStringLiteral("db")));
+        platform::setProgramFolder(dir.path());
+        SaveDBServer(dir.path(), cs);
+        platform::setDialogs(&dialogs);
+        setLogViewProvider([this] { return &log; });
+        shared::resetSharedStateForTests();
+        OpenDB();
+        conn.open(cs);
+    }
+    ~WindowSite()
+    {
+        shared::resetSharedStateForTests();
+        setLogViewProvider(nullptr);
+        platform::setDialogs(nullptr);
+        platform::setProgramFolder(QString());
+    }
+};
+
+// Fires a window timer the way its interval would.
+void tick(QTimer *t) { QMetaObject::invokeMethod(t, "timeout"); }
+
+template <typename T> T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QLatin1String(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+} // namespace
+
+// The two billing windows on real widgets: load, Start/Stop orders, timers, maintenance buttons.
+class tst_billingwindows : public QObject {
+    Q_OBJECT
+
+    platform::SettableClock m_clock{QDateTime(QDate(2024, 12, 2), QTime(23, 0))};
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        platform::setClock(&m_clock);
+    }
+    void cleanupTestCase() { platform::setClock(nullptr); }
+
+    void updaterLoadsSettingsAndWatermarks()
+    {
+        WindowSite site;
+        site.conn.execute(QStringLiteral("UPDATE Patient_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = 12, "
+                                         "Last_tbInvStockCard_SequenceNum = NULL"));
+        SaveSetting(AppTitle, QStringLiteral("BillUpdater"), QStringLiteral("chkOkeyRev1"), QStringLiteral("1"));
+        SaveSetting(AppTitle, QStringLiteral("last"), QStringLiteral("txtIDNum"), QStringLiteral("P7"));
+        frmBillUpdater w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Patient Bill Update v") + QStringLiteral(NORVIX_VERSION));
+        QCOMPARE(child<QLabel>(&w, "lblTitle")->text(), QStringLiteral("NORVIX Patient Bill Compiler (do not close)"));
+        QCOMPARE(child<QLineEdit>(&w, "txtLastSequenceNum_0")->text(), QStringLiteral("12"));
+        QCOMPARE(child<QLineEdit>(&w, "txtLastSequenceNum_1")->text(), QStringLiteral("0"));
+        QCOMPARE(child<QLineEdit>(&w, "txtIDNum")->text(), QStringLiteral("P7"));
+        QVERIFY(!child<QCheckBox>(&w, "chkOkeyRev_0")->isChecked());
+        QVERIFY(child<QCheckBox>(&w, "chkOkeyRev_1")->isChecked());
+        QVERIFY(!w.timer1()->isActive());
+        QVERIFY(w.runningTimer()->isActive());
+        QVERIFY(site.dialogs.shown.isEmpty());
+
+        child<QCheckBox>(&w, "chkOkeyRev_0")->click();
+        QCOMPARE(GetSetting(AppTitle, QStringLiteral("BillUpdater"), QStringLiteral("chkOkeyRev0")), QStringLiteral("1"));
+    }
+
+    void updaterLoadFailureRepairsAndGoesOn()
+    {
+        WindowSite site;
+        site.conn.execute(QStringLiteral("DROP TABLE Patient_DATA..tbHospitalInfo"));
+        site.conn.execute(QStringLiteral("CREATE TABLE Patient_DATA..tbHospitalInfo (HospitalID int NOT NULL PRIMARY KEY)"));
+        site.conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbHospitalInfo VALUES (1)"));
+        SaveSetting(AppTitle, QStringLiteral("BillUpdater"), QStringLiteral("chkOkeyRev0"), QStringLiteral("1"));
+        frmBillUpdater w;
+        QCOMPARE(site.dialogs.texts().size(), 2);
+        QVERIFY(site.dialogs.texts().first().contains(QStringLiteral("Last_tbBillDailyBill_SequenceNum")));
+        QCOMPARE(site.dialogs.texts().last(), QStringLiteral("Done."));
+        QVERIFY(child<QCheckBox>(&w, "chkOkeyRev_0")->isChecked());   // loading went on
+        // Update DB created the watermark columns.
+        QVERIFY(site.conn.scalar(QStringLiteral("SELECT Last_tbInvStockCard_SequenceNum FROM Patient_DATA..tbHospitalInfo")).isNull());
+    }
+
+    void updaterStartTickStop()
+    {
+        WindowSite site;
+        site.conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient2 (IDNum) VALUES ('P1')"));
+        site.conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, RevenueID, Amount) VALUES ('P1', 'D', 'LB', 5)"));
+        frmBillUpdater w;
+        auto *lblRunning = child<QLabel>(&w, "lblRunning");
+        const QColor before = lblRunning->palette().color(QPalette::Window);
+        child<QPushButton>(&w, "cmdStart")->click();
+        QVERIFY(w.timer1()->isActive());
+        QCOMPARE(w.timer1()->interval(), 1000);
+        QVERIFY(w.runningTimer()->isActive());
+        tick(w.timer1());
+        QVERIFY(w.logText().startsWith(QStringLiteral("\r\nP1\tD\tLB\t5\t5")));
+        QVERIFY(w.logText().endsWith(QStringLiteral("12/2/2024 11:00:00 PM Done Checking\r\n")));
+        QCOMPARE(child<QLineEdit>(&w, "txtLastSequenceNum_0")->text(), QStringLiteral("1"));
+        QVERIFY(child<QLabel>(&w, "lblHasData")->isVisibleTo(&w));
+        QVERIFY(!child<QLabel>(&w, "lblComputing")->isVisibleTo(&w));
+        QCOMPARE(w.timer1()->interval(), 1000);
+        QCOMPARE(lblRunning->text(), QStringLiteral("."));
+        QVERIFY(lblRunning->palette().color(QPalette::Window) != before);
+        tick(w.timer1());
+        QCOMPARE(w.timer1()->interval(), 50000);
+        QCOMPARE(lblRunning->palette().color(QPalette::Window), before);
+        for (int i = 2; i < 10; ++i)
+            tick(w.timer1());
+        QCOMPARE(lblRunning->text(), QStringLiteral(".........."));
+        tick(w.timer1());
+        QCOMPARE(lblRunning->text(), QString());
+
+        child<QPushButton>(&w, "cmdStop")->click();
+        QVERIFY(w.stopRequested());
+        QVERIFY(!w.timer1()->isActive());
+        QVERIFY(!w.runningTimer()->isActive());
+        QVERIFY(!child<QFrame>(&w, "fraRunning")->isVisibleTo(&w));
+
+        // After Stop a listing Start lists nothing: the stop request still stands.
+        child<QLineEdit>(&w, "txtIDNum")->setText(QStringLiteral("P1"));
+        child<QPushButton>(&w, "cmdStart")->click();
+        QVERIFY(!w.logText().contains(QStringLiteral("P1\tD")));
+        QVERIFY(w.stopRequested());
+        QVERIFY(!w.timer1()->isActive());
+        // RUN empties the patient box (and its setting) and stops.
+        child<QPushButton>(&w, "cmdRun")->click();
+        QCOMPARE(child<QLineEdit>(&w, "txtIDNum")->text(), QString());
+        QCOMPARE(GetSetting(AppTitle, QStringLiteral("last"), QStringLiteral("txtIDNum"), QStringLiteral("x")), QString());
+        child<QPushButton>(&w, "cmdStart")->click();
+        QVERIFY(!w.stopRequested());
+        QVERIFY(w.timer1()->isActive());
+    }
+
+    void updaterMaintenancePanel()
+    {
+        WindowSite site;
+        site.conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient2 (IDNum, BILL_Hospital, BILL_Credit) VALUES ('P1', 1200.5, 200)"));
+        site.conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient (IDNum, AdmDate) VALUES ('P1', '2024-11-30 08:15:00')"));
+        site.conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, TransDate, DrCr, Amount) VALUES ('X', '2024-11-29 09:00:00', 'D', 1)"));
+        site.conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, TransDate, DrCr, Amount) VALUES ('P1', '2024-11-30 09:00:00', 'D', 1)"));
+        frmBillUpdater w;
+        auto *frame1 = child<QGroupBox>(&w, "Frame1");
+        QVERIFY(frame1->isHidden());
+        QTest::mouseClick(child<QFrame>(&w, "Frame2"), Qt::LeftButton);
+        QVERIFY(!frame1->isHidden());
+        QVERIFY(child<QPushButton>(&w, "cmdSetLastSeqNum_1")->isEnabled());
+        QVERIFY(!child<QLineEdit>(&w, "txtLastSequenceNum_0")->isReadOnly());
+
+        child<QLineEdit>(&w, "txtIDNum")->setText(QStringLiteral("P1"));
+        child<QPushButton>(&w, "cmdInquire")->click();
+        QVERIFY(w.logText().startsWith(QStringLiteral("\r\n-------------\r\nBILL_Hospital           1200.5\r\nBILL_Pharma             \r\n")));
+        QVERIFY(w.logText().endsWith(QStringLiteral("\r\nBILL_Discount           ")));
+
+        child<QPushButton>(&w, "cmdFixDB")->click();
+        child<QPushButton>(&w, "cmdFixDB")->click();
+        QCOMPARE(site.dialogs.texts(), (QStringList{QStringLiteral("Done."), QStringLiteral("Done.")}));
+        site.dialogs.shown.clear();
+
+        child<QLineEdit>(&w, "txtLastSequenceNum_0")->setText(QStringLiteral("1; DROP"));
+        child<QPushButton>(&w, "cmdSetLastSeqNum_0")->click();
+        QCOMPARE(site.dialogs.texts(), QStringList{QStringLiteral("Error converting data type varchar to bigint.")});
+        site.dialogs.shown.clear();
+
+        // Init: the earliest admitted patient's admission is the start date.
+        child<QPushButton>(&w, "cmdGetSequenceNum")->click();
+        QCOMPARE(child<QLineEdit>(&w, "txtStartDate")->text(), QStringLiteral("11/30/2024 8:15:00 AM"));
+        QCOMPARE(child<QLineEdit>(&w, "txtLastIDNum")->text(), QStringLiteral("P1"));
+        QCOMPARE(site.dialogs.texts(), QStringList{QStringLiteral("set to 2")});
+        QCOMPARE(site.conn.scalar(QStringLiteral("SELECT Last_tbBillDailyBill_SequenceNum FROM Patient_DATA..tbHospitalInfo")).toInt(), 2);
+        QCOMPARE(site.conn.scalar(QStringLiteral("SELECT BILL_Hospital FROM Patient_DATA..tbPatient2")).toDouble(), 0.0);
+        QVERIFY(w.logText().contains(QStringLiteral(" where admdate >=CONVERT(DATETIME,'11/30/2024 8:15:00 AM')")));
+    }
+
+    void roomWindowRunsEveryTenthTick()
+    {
+        WindowSite site;
+        site.conn.execute(QStringLiteral("INSERT INTO Build_File..tbCoRoom (RoomID, RoomRate) VALUES ('R1', 800)"));
+        site.conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient (IDNum, AdmDate, RoomID, [Room-In]) VALUES ('P1', '2024-12-01 22:00:00', 'R1', 0)"));
+        frmBillRoomAccomodation w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("Room Accomodation Charging"));
+        QCOMPARE(child<QLineEdit>(&w, "txtStartDate")->text(), QStringLiteral("10/1/2024"));
+        QVERIFY(w.timer1()->isActive());
+        QCOMPARE(w.timer1()->interval(), 60000);
+        for (int i = 0; i < 9; ++i)
+            tick(w.timer1());
+        QCOMPARE(w.tickCount(), 9);
+        QVERIFY(w.logText().isEmpty());
+        tick(w.timer1());
+        QCOMPARE(w.tickCount(), 0);
+        QVERIFY(w.logText().contains(QStringLiteral("...Charged room R1 at rate:800")));
+
+        // Stop, then Start: the immediate pass ends before its first patient.
+        m_clock.set(QDateTime(QDate(2024, 12, 3), QTime(23, 0)));
+        tick(w.timer1());
+        child<QPushButton>(&w, "cmdStop")->click();
+        QVERIFY(!w.timer1()->isActive());
+        QVERIFY(!child<QFrame>(&w, "fraRunning")->isVisibleTo(&w));
+        child<QPushButton>(&w, "cmdStart")->click();
+        QVERIFY(w.logText().isEmpty());
+        QCOMPARE(site.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Billing..tbBillDailyBill")).toInt(), 1);
+        QVERIFY(!w.stopRequested());
+        QVERIFY(w.timer1()->isActive());
+        QVERIFY(w.runningTimer()->isActive());
+        QCOMPARE(w.tickCount(), 1);   // Start and Stop leave the count alone
+        for (int i = 0; i < 9; ++i)
+            tick(w.timer1());
+        QCOMPARE(site.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Billing..tbBillDailyBill")).toInt(), 2);
+        m_clock.set(QDateTime(QDate(2024, 12, 2), QTime(23, 0)));
+    }
+
+    void roomWindowTools()
+    {
+        WindowSite site;
+        site.conn.execute(QStringLiteral("INSERT INTO Build_File..tbCoRoom (RoomID, RoomRate) VALUES ('R1', 800)"));
+        site.conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient (IDNum, AdmDate, DcrDate, RoomID, [Room-In]) "
+                                         "VALUES ('P1', '2024-10-05 08:00:00', '2024-10-08 09:00:00', 'R1', 0)"));
+        frmBillRoomAccomodation w;
+        // Update DB on a site that has both: two error boxes, then "Done.".
+        child<QPushButton>(&w, "cmdFixDB")->click();
+        QCOMPARE(site.dialogs.texts().size(), 3);
+        QCOMPARE(site.dialogs.texts().last(), QStringLiteral("Done."));
+        site.dialogs.shown.clear();
+
+        // Replay with equal dates runs nothing; over two days it runs two test-mode passes.
+        child<QCheckBox>(&w, "chktbBillDailyBill_RA")->setChecked(true);
+        child<QLineEdit>(&w, "txtStartDate")->setText(QStringLiteral("10/3/2024"));
+        child<QLineEdit>(&w, "txtEndDate")->setText(QStringLiteral("10/3/2024"));
+        child<QPushButton>(&w, "cmdCheckDates")->click();
+        QVERIFY(child<QCheckBox>(&w, "chkTestMode")->isChecked());
+        QVERIFY(w.logText().isEmpty());
+        child<QLineEdit>(&w, "txtEndDate")->setText(QStringLiteral("10/5/2024"));
+        child<QPushButton>(&w, "cmdCheckDates")->click();
+        QCOMPARE(child<QLineEdit>(&w, "txtStartDate")->text(), QStringLiteral("10/5/2024"));
+        QCOMPARE(site.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Billing..tbBillDailyBill_RA")).toInt(), 3);
+        QCOMPARE(site.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Billing..tbBillDailyBill")).toInt(), 0);
+
+        child<QLineEdit>(&w, "txtStartDate")->setText(QStringLiteral("10/1/2024"));
+        child<QPushButton>(&w, "cmdResetLastCharged")->click();
+        QCOMPARE(site.dialogs.texts(), QStringList{QStringLiteral("DONE.")});
+        QCOMPARE(site.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Billing..tbBillDailyBill_RA")).toInt(), 0);
+        QVERIFY(site.conn.scalar(QStringLiteral("SELECT RoomChargeDate FROM Patient_DATA..tbPatient")).isNull());
+
+        child<QLineEdit>(&w, "txtLastIDNum")->setText(QStringLiteral("P1"));
+        child<QPushButton>(&w, "cmdCheckCompute")->click();
+        QVERIFY(site.log.content.startsWith(QStringLiteral("RoomChagesTotal 2400")));
+    }
+};
+
+QTEST_MAIN(tst_billingwindows)
+#include "tst_billingwindows.moc"

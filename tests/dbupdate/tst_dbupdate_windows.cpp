@@ -1,0 +1,244 @@
+#include "DbUpdateFixture.h"
+
+#include "config/LogView.h"
+#include "config/Settings.h"
+#include "config/SettingsTable.h"
+#include "config/SharedConnection.h"
+#include "config/WriteLog.h"
+#include "dbupdate/DbUpdateWindows.h"
+#include "dbupdate/UpdateGridModel.h"
+#include "dbupdate/frmDoUpdate.h"
+#include "dbupdate/frmUpdateDB.h"
+#include "app/WindowRegistry.h"
+#include "platform/Clock.h"
+#include "platform/ProgramFolder.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+namespace {
+struct Log : LogView {
+    QString content;
+    QString text() const override { return content; }
+    void setText(const QString &t) override { content = t; }
+    void showAndBringToFront() override {}
+};
+}
+
+// The windows' wiring: what the database-update window lists and shows at load, its boxes,
+// the automatic mode and its timer, the access code, and the fix window of a failed run.
+class tst_dbupdate_windows : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+    platform::SettableClock m_clock;
+    std::unique_ptr<DbUpdateFixture> fx;
+    Log m_log;
+
+    template <class T> T *child(QWidget *w, const char *name)
+    {
+        T *c = w->findChild<T *>(QLatin1String(name));
+        if (!c)
+            qFatal("no control %s", name);
+        return c;
+    }
+
+    frmUpdateDB *openWindow()
+    {
+        auto *w = qobject_cast<frmUpdateDB *>(windows::get(QStringLiteral("frmUpdateDB")));
+        if (!w)
+            qFatal("frmUpdateDB not registered");
+        return w;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        settings::setSettingsRoot(m_settings.path());
+        platform::setClock(&m_clock);
+        setLogViewProvider([this] { return &m_log; });
+        installDbUpdateWindows();
+    }
+    void cleanupTestCase()
+    {
+        setLogViewProvider(nullptr);
+        platform::setClock(nullptr);
+    }
+
+    void init()
+    {
+        m_clock.set(QDateTime(QDate::currentDate(), QTime(1, 59)));
+        fx = std::make_unique<DbUpdateFixture>(2);
+        fx->addLocalScript("1", "SELECT 1", "1", "1");
+        fx->addLocalScript("2", "SELECT 2", "1");
+        fx->addLocalScript("3", "CREATE TABLE Build_File.dbo.tbWin3 (a int)");
+        for (int i = 1; i <= 5; ++i)
+            fx->addServerScript(QStringLiteral("CREATE TABLE Build_File.dbo.tbSrv%1 (a int)\r\nGO\r\n").arg(i));
+        shared::resetSharedStateForTests();
+        platform::setProgramFolder(fx->siteFolder());
+        platform::setDialogs(&fx->dialogs);
+        SaveDBServer(QStringLiteral("PROVIDER=SQLOLEDB;Server=embedded:%1;uid=sa;pwd= ;database=Build_File").arg(fx->siteFolder()));
+        settings::write(settings::UpdateServer, fx->serverHost());
+        settings::write(settings::AutoUpdate, QStringLiteral("0"));
+        m_log.content.clear();
+    }
+
+    void cleanup()
+    {
+        for (const char *name : {"frmUpdateDB", "frmDoUpdate"})
+            if (QWidget *w = windows::existing(QLatin1String(name)))
+                delete w;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmDoUpdate *>(w))
+                delete w;
+        UpdateServerConn().close();
+        shared::resetSharedStateForTests();
+        platform::setDialogs(nullptr);
+        platform::setProgramFolder(QString());
+        fx.reset();
+    }
+
+    void loadListsTheLocalStore()
+    {
+        frmUpdateDB *w = openWindow();
+        QCOMPARE(w->windowTitle(), QStringLiteral("NORVIX Database Update"));
+        QVERIFY(m_log.content.contains(QStringLiteral("Done connect local db.")));
+        auto *grid = child<QTableView>(w, "lstUpdateView_0");
+        QAbstractItemModel *m = grid->model();
+        QCOMPARE(m->rowCount(), 1);                                   // pending: 3 only
+        QCOMPARE(m->index(0, 1).data().toString(), QStringLiteral("3"));
+        QVERIFY(grid->isColumnHidden(0));
+        QCOMPARE(child<QLabel>(w, "lblCount_0")->text(), QStringLiteral("1"));
+        QCOMPARE(child<QLineEdit>(w, "lbllastVer_0")->text(), QStringLiteral("3"));
+        QCOMPARE(child<QLineEdit>(w, "txtUpdateServer")->text(), fx->serverHost());
+        QCOMPARE(child<QLineEdit>(w, "txtStartDate")->text(),
+                 m_clock.now().date().addDays(-30).toString(QStringLiteral("MM/dd/yyyy")));
+        QVERIFY(!child<QTimer>(w, "tmrAutoUpdate")->isActive());
+
+        // Executed and pending: blue for started, green for successful, nothing for pending.
+        child<QCheckBox>(w, "chkExecuted")->setChecked(true);
+        child<QPushButton>(w, "cmdRefershUpdates_0")->click();
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->index(0, UpdateGridModel::TypeColumn).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 128, 0));
+        QCOMPARE(m->index(1, UpdateGridModel::TypeColumn).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::blue));
+        QVERIFY(!m->index(2, UpdateGridModel::TypeColumn).data(Qt::ForegroundRole).isValid());
+
+        // Both status boxes unchecked: an empty listing.
+        child<QCheckBox>(w, "chkExecuted")->setChecked(false);
+        child<QCheckBox>(w, "chkShowPending")->setChecked(false);
+        child<QPushButton>(w, "cmdRefershUpdates_0")->click();
+        QCOMPARE(m->rowCount(), 0);
+        QCOMPARE(child<QLabel>(w, "lblCount_0")->text(), QStringLiteral("0"));
+
+        // A numeric search checks Exectued and finds the run script.
+        child<QLineEdit>(w, "txtSearchString")->setText(QStringLiteral("1"));
+        QTest::keyClick(child<QLineEdit>(w, "txtSearchString"), Qt::Key_Return);
+        QVERIFY(child<QCheckBox>(w, "chkExecuted")->isChecked());
+        QCOMPARE(m->rowCount(), 1);
+        QVERIFY(child<QCheckBox>(w, "chkShowAllUpdates")->isChecked());
+        QCOMPARE(child<QTableView>(w, "lstUpdateView_1")->model()->rowCount(), 1);
+    }
+
+    void manualSteps()
+    {
+        frmUpdateDB *w = openWindow();
+        child<QPushButton>(w, "cmdConnectDB")->click();
+        QVERIFY(m_log.content.contains(QStringLiteral("Connected to update server.")));
+        child<QPushButton>(w, "cmdRefershUpdates_1")->click();
+        QCOMPARE(child<QTableView>(w, "lstUpdateView_1")->model()->rowCount(), 2);   // 4 and 5
+        child<QPushButton>(w, "cmdGetUpdates")->click();
+        QCOMPARE(child<QTableView>(w, "lstUpdateView_0")->model()->rowCount(), 3);  // 3, 4, 5 pending
+        child<QPushButton>(w, "cmdUpdateDB")->click();
+        QCOMPARE(child<QTableView>(w, "lstUpdateView_0")->model()->rowCount(), 0);
+        QCOMPARE(fx->dbversion().toInt(), 5);
+        QVERIFY(fx->dialogs.shown.isEmpty());
+    }
+
+    void autoUpdateBox()
+    {
+        frmUpdateDB *w = openWindow();
+        auto *box = child<QCheckBox>(w, "chkAutoUpdate");
+        auto *running = child<QGroupBox>(w, "fraRunning");
+        box->click();
+        QVERIFY(w->tmrAutoUpdate()->isActive());
+        QVERIFY(w->tmrRunning()->isActive());
+        QVERIFY(!running->isHidden());
+        QCOMPARE(settings::readText(settings::AutoUpdate), QStringLiteral("1"));
+        // "Running" blinks.
+        const bool before = running->isHidden();
+        QTRY_VERIFY_WITH_TIMEOUT(running->isHidden() != before, 2000);
+        box->click();
+        QVERIFY(!w->tmrAutoUpdate()->isActive());
+        QVERIFY(!w->tmrRunning()->isActive());
+        QVERIFY(running->isHidden());
+        QCOMPARE(settings::readText(settings::AutoUpdate), QStringLiteral("0"));
+    }
+
+    // autoupdate 1 at start: waiting at 01:59, the cycle at 02:00:05, once.
+    void nightlyTimer()
+    {
+        settings::write(settings::AutoUpdate, QStringLiteral("1"));
+        frmUpdateDB *w = openWindow();
+        QVERIFY(child<QCheckBox>(w, "chkAutoUpdate")->isChecked());
+        QVERIFY(w->tmrAutoUpdate()->isActive());
+        QCOMPARE(w->tmrAutoUpdate()->interval(), 5000);
+        w->tmrAutoUpdate()->setInterval(20);
+        QTest::qWait(100);
+        QVERIFY(!w->job().AutoUpdateDone);
+        QCOMPARE(fx->dbversion().toInt(), 2);
+
+        m_clock.set(QDateTime(QDate::currentDate(), QTime(2, 0, 5)));
+        QTRY_VERIFY(w->job().AutoUpdateDone);
+        QCOMPARE(fx->dbversion().toInt(), 5);
+        QCOMPARE(m_log.content.count(QStringLiteral("Fetch complete.")), 2);   // 3 run, then 4 and 5 fetched and run
+    }
+
+    void accessCodeOneCharacterAtATime()
+    {
+        frmUpdateDB *w = openWindow();
+        auto *pw = child<QLineEdit>(w, "txtPW");
+        auto *frame = child<QGroupBox>(w, "fraNORVIX");
+        const QString code = QStringLiteral("316k");
+        for (int i = 0; i < code.size(); ++i) {
+            QTest::keyClick(pw, code.at(i).toLatin1());
+            QCOMPARE(frame->isHidden(), i < 3);
+        }
+        QCOMPARE(child<QTableView>(w, "lstUpdateView_1")->model()->rowCount(), 2);
+        QVERIFY(child<QTableView>(w, "lstUpdateView_1")->isColumnHidden(1));   // Version
+        pw->setText(QStringLiteral("731"));
+        QVERIFY(!frame->isHidden());
+        pw->setText(QStringLiteral("x"));
+        QVERIFY(frame->isHidden());
+    }
+
+    // A failing script in an automatic run opens the fix window on the update server's row.
+    void fixWindowOfAFailedRun()
+    {
+        fx->local.execute(QStringLiteral("UPDATE Build_File.dbo.DBUpdates SET Script = 'SELECT * FROM nothere' WHERE Version = '3'"));
+        fx->server.execute(QStringLiteral("UPDATE Updates.dbo.DBUpdates SET Script = 'SELECT 3 -- server copy' WHERE ID = 3"));
+        frmUpdateDB *w = openWindow();
+        child<QPushButton>(w, "cmdConnectDB")->click();
+        child<QPushButton>(w, "cmdUpdateDB")->click();
+        QVERIFY2(fx->dialogs.shown.isEmpty(), qPrintable(fx->dialogs.texts().join(u'|')));
+        frmDoUpdate *fix = nullptr;
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->windowTitle().startsWith(QStringLiteral("TO FIX ON UPDATE SERVER     ERR on ID:3 Ver:3 ... ")))
+                fix = qobject_cast<frmDoUpdate *>(t);
+        QVERIFY(fix);
+        QCOMPARE(child<QLineEdit>(fix, "txtUpdateID")->text(), QStringLiteral("3"));
+        QVERIFY(child<QLineEdit>(fix, "txtUpdateID")->isEnabled());
+        QCOMPARE(child<QPlainTextEdit>(fix, "txtScript")->toPlainText(), QStringLiteral("SELECT 3 -- server copy"));
+        QCOMPARE(fx->localStatus("3", "Success").toString(), QString());
+    }
+};
+
+QTEST_MAIN(tst_dbupdate_windows)
+#include "tst_dbupdate_windows.moc"

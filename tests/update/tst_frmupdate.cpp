@@ -1,0 +1,222 @@
+#include "UpdateFixture.h"
+#include "app/WindowRegistry.h"
+#include "app/frmLog.h"
+#include "config/Settings.h"
+#include "platform/Clock.h"
+#include "platform/FileOpener.h"
+#include "platform/ProcessLauncher.h"
+#include "update/frmUpdate.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+struct RecordingOpener : platform::FileOpener {
+    QStringList opened;
+    bool open(const QString &path, QString *) override
+    {
+        opened.append(path);
+        return true;
+    }
+};
+} // namespace
+
+// The program-update window on real widgets: its controls drive the update unit.
+class tst_frmupdate : public QObject {
+    Q_OBJECT
+
+    LocalHttpServer m_server;
+    QTemporaryDir m_settings;
+    platform::RecordingLauncher m_launcher;
+    RecordingOpener m_opener;
+    platform::SettableClock m_clock{QDateTime(QDate(2026, 12, 12), QTime(9, 0, 0))};
+    int m_ended = 0;
+
+    template <typename T> static T *child(QWidget *w, const char *name)
+    {
+        T *c = w->findChild<T *>(QLatin1String(name));
+        if (!c)
+            qFatal("no control %s", name);
+        return c;
+    }
+    static QStringList items(QListWidget *list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+    std::unique_ptr<frmUpdate> window()
+    {
+        auto w = std::make_unique<frmUpdate>();
+        w->timer1()->stop();   // the tests tick it themselves
+        return w;
+    }
+    void publish(const QByteArray &lines) { m_server.put(QStringLiteral("apps/launcher/updates.txt"), lines); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_server.start(&error), qPrintable(error));
+        settings::setSettingsRoot(m_settings.path());
+        platform::setProcessLauncher(&m_launcher);
+        platform::setFileOpener(&m_opener);
+        platform::setClock(&m_clock);
+        installLogWindow();
+        frmUpdate::setEndProgram([this] { ++m_ended; });
+    }
+    void cleanupTestCase()
+    {
+        platform::setClock(nullptr);
+        platform::setFileOpener(nullptr);
+        platform::setProcessLauncher(nullptr);
+        frmUpdate::setEndProgram(nullptr);
+    }
+    void init()
+    {
+        m_launcher.starts.clear();
+        m_opener.opened.clear();
+        m_ended = 0;
+        SaveSetting(QStringLiteral("NORVIX"), QStringLiteral("Launcher"), QStringLiteral("chkAutoCheck"), QStringLiteral("0"));
+    }
+
+    void opensWithItsCaptionAndWarnings()
+    {
+        UpdateFixture site(m_server);
+        UpdateFixture::write(site.programFolder() + QStringLiteral("/InstalledUpdates.txt"),
+                             "12|a|Lab|FILE|x.exe \r\n7|b|Lab|FILE|y.exe Disregard\r\n");
+        auto w = window();
+        QCOMPARE(w->windowTitle(), QStringLiteral("NORVIX Update Ver. " NORVIX_VERSION));
+        QCOMPARE(child<QLabel>(w.get(), "Label5")->text(),
+                 QStringLiteral("DBServer.txt not found, database updates will not be available."));
+        QCOMPARE(child<QLabel>(w.get(), "lblServer")->text(), QStringLiteral("DB-Server=localhost"));
+        QCOMPARE(items(child<QListWidget>(w.get(), "List1")).size(), 2);
+        QCOMPARE(child<QListWidget>(w.get(), "List1")->currentRow(), 0);
+        QCOMPARE(child<QLineEdit>(w.get(), "txtInstalledIDs")->text(), QStringLiteral("|12|7|"));
+        QCOMPARE(child<QLineEdit>(w.get(), "txtInstalledVer")->text(), QStringLiteral("12"));
+        QVERIFY(child<QListWidget>(w.get(), "List2")->count() == 0);   // nothing fetched on opening
+        QVERIFY(update::sessionOpen());
+        QCOMPARE(child<QPushButton>(w.get(), "cmdGetUpdates")->text(), QStringLiteral("&Check for Updates"));
+        QVERIFY(!child<QPushButton>(w.get(), "cmdUpdateAll")->isEnabled());
+    }
+
+    void checkListsNewUpdatesAndViewScriptFollowsTheSelection()
+    {
+        UpdateFixture site(m_server);
+        publish("1|x|Lab|FILE|lab\\a.exe\r\n2|x|Lab|SCRIPT|s\\2.sql\r\n");
+        m_server.put(QStringLiteral("apps/s/2.sql"), "select 2");
+        auto w = window();
+        child<QPushButton>(w.get(), "cmdGetUpdates")->click();
+        auto *list2 = child<QListWidget>(w.get(), "List2");
+        QCOMPARE(items(list2), (QStringList{QStringLiteral("1|x|Lab|FILE|lab\\a.exe"), QStringLiteral("2|x|Lab|SCRIPT|s\\2.sql")}));
+        QVERIFY(child<QLabel>(w.get(), "lblUpdatesAvail")->isVisibleTo(w.get()));
+        QVERIFY(child<QPushButton>(w.get(), "cmdUpdateAll")->isEnabled());
+        auto *view = child<QPushButton>(w.get(), "cmdViewScript");
+        list2->setCurrentRow(1);
+        QVERIFY(view->isVisibleTo(w.get()));
+        list2->setCurrentRow(0);
+        QVERIFY(!view->isVisibleTo(w.get()));
+
+        list2->setCurrentRow(1);
+        view->click();
+        auto *log = qobject_cast<frmLog *>(windows::existing(QStringLiteral("frmLog")));
+        QVERIFY(log);
+        QCOMPARE(log->logText().remove(u'\r'), QStringLiteral("select 2\n"));
+        QVERIFY(child<QPlainTextEdit>(w.get(), "txtLog")->toPlainText().startsWith(QStringLiteral("Done getting script...\nGetting script...")));
+        QCOMPARE(list2->count(), 2);   // shown, not applied
+
+        child<QPushButton>(w.get(), "cmdDisregard")->click();
+        QCOMPARE(items(list2), QStringList{QStringLiteral("1|x|Lab|FILE|lab\\a.exe")});
+        QCOMPARE(items(child<QListWidget>(w.get(), "List1")), QStringList{QStringLiteral("2|x|Lab|SCRIPT|s\\2.sql Disregard")});
+    }
+
+    void unreachableServerShowsNoNewUpdates()
+    {
+        UpdateFixture site(m_server);
+        update::updateServer().txtip = QStringLiteral("127.0.0.1:%1").arg(UpdateFixture::closedPort());
+        auto w = window();
+        child<QPushButton>(w.get(), "cmdGetUpdates")->click();
+        QVERIFY(site.log.content.contains(QStringLiteral("Http not open.")));
+        QVERIFY(child<QGroupBox>(w.get(), "fraInfo")->isVisibleTo(w.get()));
+        QCOMPARE(child<QLabel>(w.get(), "lblINFO")->text(), QStringLiteral("No new updates."));
+        QVERIFY(!child<QLabel>(w.get(), "lblUpdatesAvail")->isVisibleTo(w.get()));
+        QVERIFY(child<QPushButton>(w.get(), "cmdGetUpdates")->isEnabled());
+    }
+
+    void updateButtonAppliesTheSelectionAndTheLauncherRestarts()
+    {
+        UpdateFixture site(m_server);
+        publish("9|x|Launcher|FILE|launcher\\norvixlauncher.exe\r\n");
+        m_server.put(QStringLiteral("apps/launcher/norvixlauncher.exe"), "launcher v2");
+        auto w = window();
+        child<QPushButton>(w.get(), "cmdGetUpdates")->click();
+        child<QListWidget>(w.get(), "List2")->setCurrentRow(0);
+        child<QPushButton>(w.get(), "cmdUpdate")->click();
+        QCOMPARE(UpdateFixture::read(site.programFolder() + QStringLiteral("/norvixlauncher.exe")), QByteArray("launcher v2"));
+        QCOMPARE(m_launcher.starts.size(), 1);
+        QCOMPARE(m_launcher.starts.first().program, site.programFolder() + QStringLiteral("/norvixlauncher.exe"));
+        QCOMPARE(m_ended, 1);
+        QVERIFY(!child<QGroupBox>(w.get(), "fraPlsWait")->isVisibleTo(w.get()));
+    }
+
+    void automaticCheckEvery1200Seconds()
+    {
+        UpdateFixture site(m_server);
+        SaveSetting(QStringLiteral("NORVIX"), QStringLiteral("Launcher"), QStringLiteral("chkAutoCheck"), QStringLiteral("1"));
+        publish("1|x|Lab|FILE|lab\\a.exe\r\n");
+        m_server.put(QStringLiteral("apps/lab/a.exe"), "a");
+        auto w = window();
+        QVERIFY(child<QCheckBox>(w.get(), "chkAuto")->isChecked());
+        QCOMPARE(w->timer1()->interval(), 2000);
+        m_server.clearRequests();
+
+        m_clock.advanceSecs(1199);
+        w->Timer1_Timer();
+        QCOMPARE(child<QLineEdit>(w.get(), "txtLastCheckSecs")->text(), QStringLiteral("1"));
+        QVERIFY(m_server.requests().isEmpty());
+
+        m_clock.advanceSecs(1);
+        w->Timer1_Timer();
+        QCOMPARE(m_server.requests().size(), 2);   // the list, then the one new file
+        QCOMPARE(items(child<QListWidget>(w.get(), "List1")), QStringList{QStringLiteral("1|x|Lab|FILE|lab\\a.exe ")});
+
+        publish("1|x|Lab|FILE|lab\\a.exe\r\n2|x|Lab|FILE|lab\\a.exe\r\n");
+        m_clock.advanceSecs(1198);
+        w->Timer1_Timer();
+        QCOMPARE(m_server.requests().size(), 2);
+        m_clock.advanceSecs(2);
+        w->Timer1_Timer();
+        QCOMPARE(m_server.requests().size(), 4);
+        QCOMPARE(child<QLineEdit>(w.get(), "txtInstalledVer")->text(), QStringLiteral("2"));
+
+        // Unchecked, the timer does nothing, and the choice is kept for the next session.
+        child<QCheckBox>(w.get(), "chkAuto")->click();
+        QCOMPARE(GetSetting(QStringLiteral("NORVIX"), QStringLiteral("Launcher"), QStringLiteral("chkAutoCheck")), QStringLiteral("0"));
+        m_clock.advanceSecs(5000);
+        w->Timer1_Timer();
+        QCOMPARE(m_server.requests().size(), 4);
+    }
+
+    void editUpdatesFileAndManualUpdate()
+    {
+        UpdateFixture site(m_server);
+        auto w = window();
+        child<QPushButton>(w.get(), "cmdEditUpdatesFile")->click();
+        QCOMPARE(m_opener.opened, QStringList{site.programFolder() + QStringLiteral("/InstalledUpdates.txt")});
+        auto *modules = child<QListWidget>(w.get(), "lstModules");
+        QVERIFY(!modules->isVisibleTo(w.get()));
+        child<QCheckBox>(w.get(), "chkManualUpdate")->click();
+        QVERIFY(modules->isVisibleTo(w.get()));
+    }
+};
+
+QTEST_MAIN(tst_frmupdate)
+#include "tst_frmupdate.moc"

@@ -1,0 +1,358 @@
+#include "UpdateFixture.h"
+#include "db/Connection.h"
+#include "platform/ProcessLauncher.h"
+#include "update/ProgramUpdate.h"
+#include "update/UpdateCommands.h"
+
+#include <QTest>
+
+namespace {
+
+// What the window would show, recorded.
+struct RecordingView : update::UpdateView {
+    QStringList log;            // txtLog entries, oldest first
+    QStringList scriptsShown;
+    int ended = 0;
+    void logFront(const QString &text) override { log.append(text); }
+    void showScript(const QString &text) override { scriptsShown.append(text); }
+    void endProgram() override { ++ended; }
+};
+
+const QByteArray Ledger = "12|a|Lab|FILE|lab\\lab.exe \r\n7|b|Lab|SCRIPT|scripts\\7.sql Disregard\r\n\r\n";
+
+} // namespace
+
+// The manifest, the ledger and applying updates, against the test server and the embedded
+// database engine.
+class tst_programupdate : public QObject {
+    Q_OBJECT
+
+    LocalHttpServer m_server;
+    platform::RecordingLauncher m_launcher;
+
+    static QString ledger(const UpdateFixture &site) { return site.programFolder() + QStringLiteral("/InstalledUpdates.txt"); }
+    static QString manifest(const UpdateFixture &site) { return site.programFolder() + QStringLiteral("/updates.txt"); }
+
+    void publish(const QByteArray &lines) { m_server.put(QStringLiteral("apps/launcher/updates.txt"), lines); }
+
+    static QVariant scalar(const QString &dbFolder, const QString &sql)
+    {
+        db::Connection c;
+        c.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=embedded:%1;uid=sa;pwd= ;database=password").arg(dbFolder));
+        return c.scalar(sql);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(m_server.start(&error), qPrintable(error));
+        platform::setProcessLauncher(&m_launcher);
+    }
+    void cleanupTestCase() { platform::setProcessLauncher(nullptr); }
+    void init() { m_launcher.starts.clear(); }
+
+    void ledgerAndManifest()
+    {
+        UpdateFixture site(m_server);
+        UpdateFixture::write(ledger(site), Ledger);
+        UpdateFixture::write(manifest(site), "12|a|Lab|FILE|lab\\lab.exe\r\n  \r\n2|c|Lab|FILE|lab\\two.exe\r\n"
+                                             "7|b|Lab|SCRIPT|scripts\\7.sql\r\n123|d|Rad|SCRIPT|scripts\\123.sql|x\r\n");
+        update::ProgramUpdate work;
+        work.LoadInstalledUpdates();
+        QCOMPARE(work.txtInstalledIDs, QStringLiteral("|12|7|"));
+        QCOMPARE(work.txtInstalledVer, QStringLiteral("12"));
+        QCOMPARE(work.List1, (QStringList{QStringLiteral("12|a|Lab|FILE|lab\\lab.exe "),
+                                          QStringLiteral("7|b|Lab|SCRIPT|scripts\\7.sql Disregard")}));
+        work.LoadManifest();
+        // ID 2 is new although "|12|" holds a 2; 123 is new although it starts with 12.
+        QCOMPARE(work.List2, (QStringList{QStringLiteral("2|c|Lab|FILE|lab\\two.exe"),
+                                          QStringLiteral("123|d|Rad|SCRIPT|scripts\\123.sql|x")}));
+        QVERIFY(work.lblUpdatesAvailVisible);
+        QVERIFY(!work.fraInfoVisible);
+
+        work.List2.clear();
+        work.chkScriptsOnly = true;
+        work.LoadManifest();
+        QCOMPARE(work.List2, QStringList{QStringLiteral("123|d|Rad|SCRIPT|scripts\\123.sql|x")});
+    }
+
+    void missingFilesAreCreatedAndNothingIsNew()
+    {
+        UpdateFixture site(m_server);
+        update::ProgramUpdate work;
+        work.LoadInstalledUpdates();
+        work.LoadManifest();
+        QVERIFY(QFile::exists(ledger(site)));
+        QVERIFY(QFile::exists(manifest(site)));
+        QCOMPARE(work.txtInstalledIDs, QStringLiteral("|"));
+        QCOMPARE(work.txtInstalledVer, QString());
+        QVERIFY(work.List2.isEmpty());
+        QVERIFY(work.fraInfoVisible);
+        QCOMPARE(work.lblINFO, QStringLiteral("No new updates."));
+        QVERIFY(!work.lblUpdatesAvailVisible);
+    }
+
+    void disregardWritesTheLedgerEntryOnTop()
+    {
+        UpdateFixture site(m_server);
+        UpdateFixture::write(ledger(site), Ledger);
+        UpdateFixture::write(manifest(site), "2|c|Lab|FILE|lab\\two.exe\r\n3|c|Lab|FILE|lab\\three.exe\r\n");
+        update::ProgramUpdate work;
+        work.LoadInstalledUpdates();
+        work.LoadManifest();
+        work.MarkInstalled(update::UpdateList::New, 1, QStringLiteral("Disregard"));
+        QCOMPARE(UpdateFixture::read(ledger(site)), "3|c|Lab|FILE|lab\\three.exe Disregard\r\n" + Ledger + "\r\n");
+        QCOMPARE(work.List2, QStringList{QStringLiteral("2|c|Lab|FILE|lab\\two.exe")});
+        QCOMPARE(work.txtInstalledVer, QStringLiteral("3"));
+        work.List2.clear();
+        work.LoadManifest();
+        QCOMPARE(work.List2, QStringList{QStringLiteral("2|c|Lab|FILE|lab\\two.exe")});
+    }
+
+    void fileUpdateIsFetchedAndRecorded()
+    {
+        UpdateFixture site(m_server);
+        publish("5|x|Lab|FILE|lab\\lab.exe|more\r\n6|x|Lab|FILE|lab\\gone.exe\r\n");
+        m_server.put(QStringLiteral("apps/lab/lab.exe"), "v2");
+        update::ProgramUpdate work;
+        work.LoadInstalledUpdates();
+        work.GetUpdates();
+        QCOMPARE(work.List2.size(), 2);
+        QCOMPARE(work.ProcessUpdate(0, update::UpdateList::New, true), update::UpdateOutcome::Recorded);
+        QCOMPARE(UpdateFixture::read(site.local(QStringLiteral("lab/lab.exe"))), QByteArray("v2"));
+        // A missing file is recorded all the same; "Re-Get Update" fetches it again later.
+        QCOMPARE(work.ProcessUpdate(0, update::UpdateList::New, true), update::UpdateOutcome::Recorded);
+        QVERIFY(site.log.content.contains(QStringLiteral("Request Fail")));
+        QCOMPARE(UpdateFixture::read(ledger(site)),
+                 QByteArray("6|x|Lab|FILE|lab\\gone.exe \r\n5|x|Lab|FILE|lab\\lab.exe|more \r\n\r\n\r\n"));
+        QVERIFY(work.List2.isEmpty());
+        QCOMPARE(work.failures.size(), 1);
+
+        // Re-Get of an installed line fetches it again and records it once more.
+        m_server.put(QStringLiteral("apps/lab/lab.exe"), "v3");
+        QCOMPARE(work.ProcessUpdate(1, update::UpdateList::Installed, true), update::UpdateOutcome::Recorded);
+        QCOMPARE(UpdateFixture::read(site.local(QStringLiteral("lab/lab.exe"))), QByteArray("v3"));
+        QCOMPARE(work.List1.first(), QStringLiteral("5|x|Lab|FILE|lab\\lab.exe|more  "));
+    }
+
+    void updateAllWorksFromTheLastEntry()
+    {
+        UpdateFixture site(m_server);
+        publish("1|x|Lab|FILE|a\\one.exe\r\n2|x|Lab|FILE|a\\two.exe\r\n3|x|Lab|FILE|a\\three.exe\r\n");
+        for (const char *n : {"one", "two", "three"})
+            m_server.put(QStringLiteral("apps/a/%1.exe").arg(QLatin1String(n)), n);
+        update::ProgramUpdate work;
+        work.LoadInstalledUpdates();
+        work.GetUpdates();
+        m_server.clearRequests();
+        work.ApplyAllUpdates();
+        QStringList order;
+        for (const QString &p : m_server.requestedPaths())
+            order << p.section(u'?', 0, 0);
+        QCOMPARE(order, (QStringList{QStringLiteral("/apps/a/three.exe"), QStringLiteral("/apps/a/two.exe"),
+                                     QStringLiteral("/apps/a/one.exe")}));
+        QCOMPARE(work.List1.first(), QStringLiteral("1|x|Lab|FILE|a\\one.exe "));
+        QVERIFY(work.List2.isEmpty());
+    }
+
+    void launcherReplacedRestarts_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("windows name") << "launcher\\NorvixLauncher.exe";
+        QTest::newRow("linux name") << "launcher\\norvixlauncher";
+    }
+    void launcherReplacedRestarts()
+    {
+        QFETCH(QString, path);
+        UpdateFixture site(m_server);
+        QString served = path;
+        served.replace(u'\\', u'/');
+        m_server.put(QStringLiteral("apps/") + served, "new launcher");
+        publish("1|x|Lab|FILE|lab\\first.exe\r\n9|x|Launcher|FILE|" + path.toLatin1() + "\r\n");
+        RecordingView view;
+        update::ProgramUpdate work(&view);
+        work.LoadInstalledUpdates();
+        work.GetUpdates();
+        work.ApplyAllUpdates();
+        QCOMPARE(view.ended, 1);
+        QCOMPARE(m_launcher.starts.size(), 1);
+        QCOMPARE(m_launcher.starts.first().program, site.local(served));
+        QCOMPARE(m_launcher.starts.first().style, platform::WindowStyle::Minimised);
+        // The program ends at once: the entry before the launcher is left for the next run.
+        QCOMPARE(work.List2, QStringList{QStringLiteral("1|x|Lab|FILE|lab\\first.exe")});
+    }
+
+    void launcherThatCannotStartKeepsTheProgramRunning()
+    {
+        UpdateFixture site(m_server);
+        m_server.put(QStringLiteral("apps/launcher/norvixlauncher.exe"), "new launcher");
+        publish("9|x|Launcher|FILE|launcher\\norvixlauncher.exe\r\n");
+        m_launcher.failing << site.programFolder() + QStringLiteral("/norvixlauncher.exe");
+        RecordingView view;
+        update::ProgramUpdate work(&view);
+        work.LoadInstalledUpdates();
+        work.GetUpdates();
+        QCOMPARE(work.ProcessUpdate(0, update::UpdateList::New, true), update::UpdateOutcome::Recorded);
+        QCOMPARE(view.ended, 0);
+        QVERIFY(site.log.content.contains(m_launcher.failureText));
+        m_launcher.failing.clear();
+    }
+
+    void twoLineScriptRunsAsTwoBatches()
+    {
+        REQUIRE_EMBEDDED_ENGINE();
+        UpdateFixture site(m_server);
+        const QString dbFolder = site.useEmbeddedDatabase();
+        OpenDB();
+        QVERIFY(shared::isConnected());
+        publish("40|x|Lab|SCRIPT|scripts\\40.sql\r\n");
+        m_server.put(QStringLiteral("apps/scripts/40.sql"), "CREATE TABLE t40 (a int) go\r\nINSERT INTO t40 VALUES (4)");
+        RecordingView view;
+        update::ProgramUpdate work(&view);
+        work.LoadInstalledUpdates();
+        work.GetUpdates();
+        QCOMPARE(work.ProcessUpdate(0, update::UpdateList::New, true), update::UpdateOutcome::Recorded);
+        QCOMPARE(view.log, (QStringList{QStringLiteral("Getting script..."), QStringLiteral("Done getting script..."),
+                                        QStringLiteral("CREATE TABLE t40 (a int) "),
+                                        QStringLiteral("\nINSERT INTO t40 VALUES (4)\r\n")}));
+        QVERIFY(site.dialogs.shown.isEmpty());
+        QCOMPARE(UpdateFixture::read(ledger(site)), QByteArray("40|x|Lab|SCRIPT|scripts\\40.sql \r\n\r\n"));
+        shared::resetSharedStateForTests();
+        QCOMPARE(scalar(dbFolder, QStringLiteral("SELECT a FROM t40")).toInt(), 4);
+    }
+
+    void failingBatch_data()
+    {
+        QTest::addColumn<QList<platform::Answer>>("answers");
+        QTest::addColumn<bool>("thirdRan");
+        QTest::addColumn<bool>("recorded");
+        QTest::addColumn<int>("outcome");
+        using A = platform::Answer;
+        QTest::newRow("yes, yes") << QList<A>{A::Yes, A::Yes} << true << true << int(update::UpdateOutcome::Recorded);
+        QTest::newRow("yes, no") << QList<A>{A::Yes, A::No} << true << false << int(update::UpdateOutcome::NotRecorded);
+        QTest::newRow("no") << QList<A>{A::No} << false << false << int(update::UpdateOutcome::Stopped);
+    }
+    void failingBatch()
+    {
+        QFETCH(QList<platform::Answer>, answers);
+        QFETCH(bool, thirdRan);
+        QFETCH(bool, recorded);
+        QFETCH(int, outcome);
+        REQUIRE_EMBEDDED_ENGINE();
+        UpdateFixture site(m_server);
+        const QString dbFolder = site.useEmbeddedDatabase();
+        OpenDB();
+        publish("50|x|Lab|SCRIPT|scripts\\50.sql\r\n");
+        m_server.put(QStringLiteral("apps/scripts/50.sql"),
+                     "CREATE TABLE t50 (a int)\r\nGO\r\nINSERT INTO nosuch VALUES (1)\r\nGo\r\nINSERT INTO t50 VALUES (3)\r\n");
+        for (auto a : answers)
+            site.dialogs.queue(a);
+        update::ProgramUpdate work;
+        work.LoadInstalledUpdates();
+        work.GetUpdates();
+        QCOMPARE(int(work.ProcessUpdate(0, update::UpdateList::New, true)), outcome);
+        QCOMPARE(site.dialogs.answersLeft(), 0);
+        const QString first = site.dialogs.shown.first().text;
+        QVERIFY2(first.startsWith(QStringLiteral("Error running script. Continue running rest of script? , Error ")), qPrintable(first));
+        QVERIFY2(first.endsWith(QStringLiteral(" SQL: \nINSERT INTO nosuch VALUES (1)\r\n .")), qPrintable(first));
+        QVERIFY(first.contains(QStringLiteral("nosuch")));
+        if (answers.size() == 2)
+            QCOMPARE(site.dialogs.shown.at(1).text, QStringLiteral("Script has errors, mark as updated?"));
+        QCOMPARE(work.List2.isEmpty(), recorded);
+        QCOMPARE(UpdateFixture::read(ledger(site)),
+                 recorded ? QByteArray("50|x|Lab|SCRIPT|scripts\\50.sql \r\n\r\n") : QByteArray());
+        shared::resetSharedStateForTests();
+        QCOMPARE(scalar(dbFolder, QStringLiteral("SELECT COUNT(*) FROM t50")).toInt(), thirdRan ? 1 : 0);
+    }
+
+    void withoutDatabaseScriptsAreListedAndRecorded()
+    {
+        UpdateFixture site(m_server);
+        OpenDB();   // no DBServer.txt
+        QVERIFY(shared::noDatabase());
+        publish("60|x|Lab|SCRIPT|scripts\\60.sql\r\n");
+        m_server.put(QStringLiteral("apps/scripts/60.sql"), "select 1 go\r\nselect 2");
+        RecordingView view;
+        update::ProgramUpdate work(&view);
+        work.LoadInstalledUpdates();
+        work.GetUpdates();
+        QCOMPARE(work.ProcessUpdate(0, update::UpdateList::New, true), update::UpdateOutcome::Recorded);
+        QVERIFY(view.log.contains(QStringLiteral("select 1 ")));
+        QCOMPARE(work.List1.first(), QStringLiteral("60|x|Lab|SCRIPT|scripts\\60.sql "));
+    }
+
+    void viewingAScriptRunsNothing()
+    {
+        UpdateFixture site(m_server);
+        publish("70|x|Lab|SCRIPT|scripts\\70.sql\r\n");
+        m_server.put(QStringLiteral("apps/scripts/70.sql"), "  drop table everything  \r\n");
+        RecordingView view;
+        update::ProgramUpdate work(&view);
+        work.LoadInstalledUpdates();
+        work.GetUpdates();
+        QCOMPARE(work.ProcessUpdate(0, update::UpdateList::New, false), update::UpdateOutcome::Viewed);
+        QCOMPARE(view.scriptsShown, QStringList{QStringLiteral("drop table everything\r\n")});
+        QCOMPARE(work.List2.size(), 1);
+        QVERIFY(work.List1.isEmpty());
+    }
+
+    void scriptThatCannotBeFetchedIsNotRecorded()
+    {
+        UpdateFixture site(m_server);
+        publish("80|x|Lab|SCRIPT|scripts\\80.sql\r\n81|x|Lab|ZIP|a.zip\r\n");
+        update::ProgramUpdate work;
+        work.LoadInstalledUpdates();
+        work.GetUpdates();
+        QCOMPARE(work.ProcessUpdate(0, update::UpdateList::New, true), update::UpdateOutcome::DownloadFailed);
+        QCOMPARE(work.ProcessUpdate(1, update::UpdateList::New, true), update::UpdateOutcome::Ignored);
+        QCOMPARE(work.List2.size(), 2);
+        QVERIFY(work.List1.isEmpty());
+    }
+
+    void commandPrintsAndAppliesEverything()
+    {
+        REQUIRE_EMBEDDED_ENGINE();
+        UpdateFixture site(m_server);
+        const QString dbFolder = site.useEmbeddedDatabase();
+        UpdateFixture::write(ledger(site), "1|x|Lab|FILE|lab\\old.exe \r\n");
+        publish("1|x|Lab|FILE|lab\\old.exe\r\n2|x|Lab|FILE|lab\\new.exe\r\n3|x|Lab|SCRIPT|s\\3.sql\r\n");
+        m_server.put(QStringLiteral("apps/lab/new.exe"), "new");
+        m_server.put(QStringLiteral("apps/s/3.sql"), "CREATE TABLE t3 (a int)\r\n");
+
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        QCOMPARE(runProgramUpdate({QStringLiteral("--scripts-only")}, out, err), 0);
+        QVERIFY2(outText.contains(QStringLiteral("New updates:\n3|x|Lab|SCRIPT|s\\3.sql\n")), qPrintable(outText));
+        QVERIFY(!outText.contains(QStringLiteral("2|x|Lab")));
+        QCOMPARE(UpdateFixture::read(ledger(site)), QByteArray("1|x|Lab|FILE|lab\\old.exe \r\n"));
+
+        outText.clear();
+        QCOMPARE(runProgramUpdate({QStringLiteral("--apply-all")}, out, err), 0);
+        QCOMPARE(UpdateFixture::read(site.local(QStringLiteral("lab/new.exe"))), QByteArray("new"));
+        QVERIFY(UpdateFixture::read(ledger(site)).startsWith("2|x|Lab|FILE|lab\\new.exe \r\n3|x|Lab|SCRIPT|s\\3.sql \r\n1|"));
+        shared::resetSharedStateForTests();
+        QCOMPARE(scalar(dbFolder, QStringLiteral("SELECT COUNT(*) FROM t3")).toInt(), 0);
+    }
+
+    void commandFailsOnAFailingBatchAndLeavesItUnrecorded()
+    {
+        REQUIRE_EMBEDDED_ENGINE();
+        UpdateFixture site(m_server);
+        site.useEmbeddedDatabase();
+        platform::setDialogs(nullptr);   // the command's own answers: No to every question
+        publish("4|x|Lab|SCRIPT|s\\4.sql\r\n");
+        m_server.put(QStringLiteral("apps/s/4.sql"), "INSERT INTO nosuch VALUES (1)\r\n");
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        QCOMPARE(runProgramUpdate({QStringLiteral("--apply-all"), QStringLiteral("--folder"), QStringLiteral("apps")}, out, err), 1);
+        QVERIFY(errText.contains(QStringLiteral("4|x|Lab|SCRIPT|s\\4.sql")));
+        QCOMPARE(UpdateFixture::read(ledger(site)), QByteArray());
+
+        QCOMPARE(runProgramUpdate({QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(UpdateFixture::closedPort())}, out, err), 1);
+        QCOMPARE(runProgramUpdate({QStringLiteral("--bogus")}, out, err), 2);
+    }
+};
+
+QTEST_MAIN(tst_programupdate)
+#include "tst_programupdate.moc"

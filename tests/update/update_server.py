@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""A small update web server for the tests and the download benchmark.
+
+Serves the files below --root with Content-Length and Last-Modified (the file's time).
+A path may start with one of these prefixes, which are removed before the file is looked up:
+  /auth/        demands Basic authentication with --user and --password
+  /slow/        sends the body in small pieces with a pause between them (for Cancel)
+  /nolm/        leaves out the Last-Modified header
+  /status/NNN/  answers with status NNN and a small HTML error page
+  /echo         answers with the request itself (method, path, chosen headers, body)
+Every request is appended to --log as one JSON line. The chosen port (free, picked by the
+system) is printed on the first line of standard output as "PORT n".
+"""
+import argparse
+import base64
+import email.utils
+import json
+import os
+import sys
+import threading
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "TestUpdateServer/1.0"
+    log_lock = threading.Lock()
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def record(self, body=b""):
+        entry = {
+            "method": self.command,
+            "path": self.path,
+            "pragma": self.headers.get("Pragma", ""),
+            "cacheControl": self.headers.get("Cache-Control", ""),
+            "contentType": self.headers.get("Content-Type", ""),
+            "authorization": self.headers.get("Authorization", ""),
+            "userAgent": self.headers.get("User-Agent", ""),
+            "body": body.decode("latin-1"),
+        }
+        if self.server.log_path:
+            with Handler.log_lock, open(self.server.log_path, "a", encoding="utf-8") as f:
+                f.write(json.dumps(entry) + "\n")
+
+    def read_body(self):
+        length = int(self.headers.get("Content-Length", "0") or "0")
+        return self.rfile.read(length) if length > 0 else b""
+
+    def send_small(self, status, body, content_type="text/html", extra=None):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        for k, v in (extra or {}).items():
+            self.send_header(k, v)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def handle_any(self):
+        body = self.read_body()
+        self.record(body)
+        path = urllib.parse.urlsplit(self.path).path
+        path = urllib.parse.unquote(path, encoding="latin-1")
+        if path.startswith("/echo"):
+            text = "%s %s\nPragma: %s\nContent-Type: %s\nBody: %s\n" % (
+                self.command, self.path, self.headers.get("Pragma", ""),
+                self.headers.get("Content-Type", ""), body.decode("latin-1"))
+            return self.send_small(200, text.encode("latin-1"), "text/plain")
+
+        auth = slow = nolm = False
+        while True:
+            if path.startswith("/auth/"):
+                auth, path = True, path[5:]
+            elif path.startswith("/slow/"):
+                slow, path = True, path[5:]
+            elif path.startswith("/nolm/"):
+                nolm, path = True, path[5:]
+            elif path.startswith("/status/"):
+                code = int(path.split("/")[2])
+                return self.send_small(code, b"<html><body>error %d</body></html>" % code)
+            else:
+                break
+
+        if auth:
+            expected = "Basic " + base64.b64encode(
+                ("%s:%s" % (self.server.user, self.server.password)).encode()).decode()
+            if self.headers.get("Authorization", "") != expected:
+                return self.send_small(401, b"<html><body>denied</body></html>",
+                                       extra={"WWW-Authenticate": 'Basic realm="updates"'})
+
+        local = os.path.join(self.server.root, path.lstrip("/"))
+        if not os.path.isfile(local):
+            return self.send_small(404, b"<html><body>not found</body></html>")
+
+        size = os.path.getsize(local)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(size))
+        if not nolm:
+            self.send_header("Last-Modified", email.utils.formatdate(os.path.getmtime(local), usegmt=True))
+        self.end_headers()
+        if self.command == "HEAD":
+            return
+        with open(local, "rb") as f:
+            if slow:
+                while True:
+                    piece = f.read(16 * 1024)
+                    if not piece:
+                        break
+                    self.wfile.write(piece)
+                    self.wfile.flush()
+                    time.sleep(0.02)
+            else:
+                self.wfile.flush()
+                try:
+                    self.connection.sendfile(f)
+                except (BrokenPipeError, ConnectionResetError):
+                    pass
+
+    do_GET = handle_any
+    do_POST = handle_any
+    do_HEAD = handle_any
+    do_PUT = handle_any
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--log", default="")
+    ap.add_argument("--user", default="norvix")
+    ap.add_argument("--password", default="tolbun")
+    args = ap.parse_args()
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    server.root = args.root
+    server.log_path = args.log
+    server.user = args.user
+    server.password = args.password
+    print("PORT %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())
