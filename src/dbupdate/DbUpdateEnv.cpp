@@ -34,13 +34,17 @@ void setUpdateFileDownloader(std::function<bool(const QString &file)> download)
     downloader() = std::move(download);
 }
 
+platform::Dialogs &DbUpdateEnv::ask() const
+{
+    return dialogs ? *dialogs : platform::dialogs();
+}
+
 DbUpdateEnv DbUpdateEnv::standard()
 {
     DbUpdateEnv env;
     env.local = &shared::connection();
     env.server = &UpdateServerConn();
     env.log = [](const QString &text) { WriteLog(text); };
-    env.dialogs = &platform::dialogs();
     env.yield = [] { QCoreApplication::processEvents(); };
     env.reopenLocal = [] { OpenDB(); };
     env.download = [](const QString &file) {

@@ -14,7 +14,7 @@ struct DbUpdateEnv {
     db::Connection *local = nullptr;     // the shared connection (local store, dbversion)
     db::Connection *server = nullptr;    // UpdateServerConn (server store)
     std::function<void(const QString &)> log;
-    platform::Dialogs *dialogs = nullptr;
+    platform::Dialogs *dialogs = nullptr;   // nullptr: the program's dialogs at the moment of asking
     // Lets pending window events run (Stop buttons, timers) inside long loops.
     std::function<void()> yield;
     // OpenDB: reopen the shared connection after a failed listing.
@@ -29,6 +29,7 @@ struct DbUpdateEnv {
 
     void write(const QString &text) const { if (log) log(text); }
     void letEventsRun() const { if (yield) yield(); }
+    platform::Dialogs &ask() const;
 };
 
 // The text an error is reported with: the server's description for database errors.

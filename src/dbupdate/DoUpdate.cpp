@@ -97,8 +97,7 @@ void DoUpdate::LoadUpdate(const QString &idField, int serverIdx)
         rs.close();
     } catch (const std::exception &e) {
         const QString d = errorDescription(e);
-        if (m_env.dialogs)
-            m_env.dialogs->message(d);
+        m_env.ask().message(d);
         m_env.write(d);
         return;
     }
@@ -128,8 +127,7 @@ bool DoUpdate::cmdRunUpdate(int index)
         const QString message = QStringLiteral("     ERR on ID:") + fields.id + QStringLiteral(" Ver:") + fields.version
             + QStringLiteral(" ... ") + d + QStringLiteral(" \r\n") + batch;
         if (Mode == 0) {
-            if (m_env.dialogs)
-                m_env.dialogs->message(message);
+            m_env.ask().message(message);
         } else {
             info = message;
             if (openFixWindow)

@@ -31,6 +31,8 @@ public:
     int SourceIDX = 0;     // the store RefreshME reloads from
     QString info;          // lblINFO
 
+    // The window showing this instance, which set the two hooks below.
+    const void *shownBy = nullptr;
     // The window closes itself (cmdRunUpdate(0), a save).
     std::function<void()> onUnload;
     // A row was loaded into the fields.

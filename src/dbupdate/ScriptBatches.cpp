@@ -61,6 +61,5 @@ void AddScriptsFromText(const DbUpdateEnv &env, const QString &text, bool testFi
         }
         env.letEventsRun();
     }
-    if (env.dialogs)
-        env.dialogs->message(QStringLiteral("Done."));
+    env.ask().message(QStringLiteral("Done."));
 }

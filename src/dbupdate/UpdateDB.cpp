@@ -211,8 +211,7 @@ void UpdateDB::RunAll()
         }
     } catch (const std::exception &e) {
         m_worker->Mode = 0;
-        if (m_env.dialogs)
-            m_env.dialogs->message(errorDescription(e));
+        m_env.ask().message(errorDescription(e));
         return;
     }
     m_worker->Mode = 0;

@@ -21,10 +21,11 @@ frmDoUpdate::frmDoUpdate(QWidget *parent)
 
 frmDoUpdate::~frmDoUpdate()
 {
-    if (!m_own) {
+    if (!m_own && m_worker->shownBy == this) {
         // The shared worker outlives this window: it must not call back into it.
         m_worker->onLoaded = nullptr;
         m_worker->onUnload = nullptr;
+        m_worker->shownBy = nullptr;
     }
 }
 
@@ -60,6 +61,7 @@ void frmDoUpdate::wire()
     m_ui->setupUi(this);
     m_ui->cboUpdatType->setCurrentText(QStringLiteral("SCRIPT"));
     showFields();
+    m_worker->shownBy = this;
     m_worker->onLoaded = [this] { showFields(); };
     m_worker->onUnload = [this] { close(); };
 

@@ -33,6 +33,9 @@ frmUpdateDB::frmUpdateDB(QWidget *parent)
     m_model[1] = new UpdateGridModel(m_job.grid[1], this);
     m_ui->lstUpdateView_0->setModel(m_model[0]);
     m_ui->lstUpdateView_1->setModel(m_model[1]);
+    // One text line per row, whatever line breaks a script holds: rows are not measured.
+    for (QTableView *grid : {m_ui->lstUpdateView_0, m_ui->lstUpdateView_1})
+        grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_tmrAutoUpdate = new QTimer(this);
     m_tmrAutoUpdate->setObjectName(QStringLiteral("tmrAutoUpdate"));
     m_tmrAutoUpdate->setInterval(5000);
@@ -118,8 +121,8 @@ void frmUpdateDB::wire()
     connect(m_ui->cmdUpdateDB, &QPushButton::clicked, this, [this] {
         busy([this] {
             QString error;
-            if (!m_job.RunPendingUpdates(&error) && m_job.env().dialogs)
-                m_job.env().dialogs->message(error);
+            if (!m_job.RunPendingUpdates(&error))
+                m_job.env().ask().message(error);
         });
     });
     connect(m_ui->cmdUpdateNow, &QPushButton::clicked, this, [this] {

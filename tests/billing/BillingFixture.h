@@ -8,7 +8,7 @@
 #include "db/SampleHospital.h"
 
 #include <QTemporaryDir>
-#include <QTest>
+
 
 namespace billingtest {
 

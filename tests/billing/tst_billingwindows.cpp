@@ -1,5 +1,7 @@
 #include "BillingFixture.h"
 
+#include <QTest>
+
 #include "billing/frmBillRoomAccomodation.h"
 #include "billing/frmBillUpdater.h"
 #include "config/LogView.h"

@@ -1,5 +1,7 @@
 #include "BillingFixture.h"
 
+#include <QTest>
+
 #include "billing/BillingText.h"
 #include "billing/RoomCharge.h"
 #include "db/DbError.h"

@@ -4,6 +4,7 @@
 #include "config/SettingsTable.h"
 #include "config/SharedConnection.h"
 #include "dbupdate/DbUpdateCommands.h"
+#include "db/SampleHospital.h"
 #include "dbupdate/UpdateDB.h"
 #include "platform/Clock.h"
 #include "platform/ProgramFolder.h"
@@ -164,6 +165,35 @@ private Q_SLOTS:
         QCOMPARE(view.cycles, 1);
         QVERIFY(job.AutoUpdateDone);
         QCOMPARE(fx.dbversion().toInt(), 3);
+    }
+
+    // The sample hospital: 5 and 6 copied but pending, 7 to 9 new on the update server (the
+    // site and its update server in one folder, as the demo site has them).
+    void sampleHospital()
+    {
+        QTemporaryDir dir;
+        db::createSampleHospital(dir.path());
+        DbUpdateFixture fx;
+        fx.local.close();
+        fx.local.open(db::embeddedConnectionString(dir.path(), QStringLiteral("Build_File")));
+        fx.server.close();
+        UpdateDB job(fx.env);
+        job.updateServer = QStringLiteral("embedded:") + dir.path();
+        job.filters.startDate = lastMonth();
+        job.AutoUpdateCycle();
+
+        QCOMPARE(fetchCounts(fx.log), (QStringList{"0", "3"}));
+        QCOMPARE(fx.dbversion().toInt(), 9);
+        QCOMPARE(job.lastVer[0], QStringLiteral("9"));
+        const db::Recordset rs = fx.local.openRecordset(
+            QStringLiteral("SELECT Version, RunStatus, Success FROM Build_File.dbo.DBUpdates ORDER BY ID"));
+        QStringList status;
+        for (db::Recordset r = rs; !r.eof(); r.moveNext())
+            status << r.field(0).toString() + u':' + r.field(1).toString() + r.field(2).toString();
+        QCOMPARE(status, (QStringList{"1:11", "2:11", "3:11", "4:11", "5:11", "6:11", "7:11", "8:11", "9:11"}));
+        // Script 9 ran in Laboratory through its USE batch.
+        QVERIFY(fx.logged(QStringLiteral("Executing update script. VER:9  USE [Laboratory]")).size() == 1);
+        QVERIFY(fx.dialogs.shown.isEmpty());
     }
 
     // norvix-studio db-update: one cycle on the shared connection, the log on stdout.

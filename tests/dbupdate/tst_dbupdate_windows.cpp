@@ -93,7 +93,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        for (const char *name : {"frmUpdateDB", "frmDoUpdate"})
+        for (const char *name : {"frmUpdateDB", "frmDoUpdate", "frmSQL"})
             if (QWidget *w = windows::existing(QLatin1String(name)))
                 delete w;
         for (QWidget *w : QApplication::topLevelWidgets())
@@ -237,6 +237,40 @@ private Q_SLOTS:
         QVERIFY(child<QLineEdit>(fix, "txtUpdateID")->isEnabled());
         QCOMPARE(child<QPlainTextEdit>(fix, "txtScript")->toPlainText(), QStringLiteral("SELECT 3 -- server copy"));
         QCOMPARE(fx->localStatus("3", "Success").toString(), QString());
+    }
+
+    // Text typed into a text box comes with LF line breaks; the GO lines still cut it.
+    void sqlWindowRunsTypedBatches()
+    {
+        fx->local.execute(QStringLiteral("CREATE TABLE Build_File.dbo.tbTyped (v varchar(5))"));
+        QWidget *w = windows::get(QStringLiteral("frmSQL"));
+        QVERIFY(w);
+        OpenDB();
+        child<QPlainTextEdit>(w, "txtScript")->setPlainText(
+            QStringLiteral("INSERT INTO Build_File.dbo.tbTyped VALUES ('a')\nGO\nINSERT INTO Build_File.dbo.tbTyped VALUES ('b')\ngo\n"));
+        child<QPushButton>(w, "cmdRunUpdate")->click();
+        QVERIFY2(m_log.content.startsWith(QStringLiteral("done")), qPrintable(m_log.content));
+        QCOMPARE(fx->local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.tbTyped")).toInt(), 2);
+        delete w;
+    }
+
+    // The script window worked by hand: a failing batch shows one message box and the rest runs.
+    void scriptWindowByHand()
+    {
+        frmUpdateDB *w = openWindow();
+        Q_UNUSED(w);
+        auto *script = new frmDoUpdate(frmDoUpdate::sharedWorker());
+        child<QLineEdit>(script, "txtUpdateID")->setText(QStringLiteral("3"));
+        QTest::keyClick(child<QLineEdit>(script, "txtUpdateID"), Qt::Key_Return);
+        QCOMPARE(child<QLineEdit>(script, "txtVer")->text(), QStringLiteral("3"));
+        child<QPlainTextEdit>(script, "txtScript")->setPlainText(
+            QStringLiteral("SELECT * FROM nothere\nGO\nSELECT * FROM norhere\nGO\nCREATE TABLE Build_File.dbo.tbByHand (a int)\n"));
+        child<QPushButton>(script, "cmdRunUpdate_1")->click();
+        QCOMPARE(fx->dialogs.shown.size(), 1);
+        QVERIFY(fx->dialogs.shown.first().text.startsWith(QStringLiteral("     ERR on ID:3 Ver:3 ... Invalid object name 'nothere'.")));
+        QCOMPARE(fx->local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.tbByHand")).toInt(), 0);
+        QCOMPARE(fx->localStatus("3", "RunStatus").toString(), QString());   // index 1 marks nothing
+        delete script;
     }
 };
 

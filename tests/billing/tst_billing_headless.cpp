@@ -1,5 +1,7 @@
 #include "BillingFixture.h"
 
+#include <QTest>
+
 #include "billing/BillingText.h"
 #include "config/Settings.h"
 #include "config/SharedConnection.h"
@@ -7,9 +9,10 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
-// The headless passes killed (SIGKILL) at random moments and started again until they finish:
-// every row must be applied exactly once. The executable comes from NORVIX_STUDIO.
-class tst_billing_kill : public QObject {
+// The headless commands on the real executable (NORVIX_STUDIO): killed (SIGKILL) at random
+// moments and started again until they finish, every row must be applied exactly once; a
+// failed pass gives a non-zero exit status; --watch ends on SIGTERM.
+class tst_billing_headless : public QObject {
     Q_OBJECT
 
     QRandomGenerator m_random{20261212};
@@ -25,7 +28,7 @@ class tst_billing_kill : public QObject {
     {
         Runs r;
         const QString exe = qEnvironmentVariable("NORVIX_STUDIO");
-        while (!r.finished && r.runs < 300) {
+        while (!r.finished && r.runs < 1000) {
             QProcess p;
             p.setStandardOutputFile(QProcess::nullDevice());
             p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -33,7 +36,8 @@ class tst_billing_kill : public QObject {
             if (!p.waitForStarted())
                 qFatal("cannot start %s", qPrintable(exe));
             ++r.runs;
-            const int delay = 30 + int(m_random.bounded(400));
+            // Later runs get longer, so a loaded machine still lets one finish.
+            const int delay = 5 + int(m_random.bounded(120 + 4 * r.runs));
             if (p.waitForFinished(delay)) {
                 if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
                     qFatal("%s ended with %d", qPrintable(command.join(u' ')), p.exitCode());
@@ -60,6 +64,48 @@ private Q_SLOTS:
     {
         if (qEnvironmentVariableIsEmpty("NORVIX_STUDIO"))
             QSKIP("NORVIX_STUDIO does not name the norvix-studio executable");
+    }
+
+    static int run(const QString &appDir, const QStringList &command, QString *errors = nullptr)
+    {
+        QProcess p;
+        p.start(qEnvironmentVariable("NORVIX_STUDIO"), QStringList{QStringLiteral("--app-dir"), appDir} + command);
+        p.waitForFinished(60000);
+        if (errors)
+            *errors = QString::fromLocal8Bit(p.readAllStandardError());
+        return p.exitCode();
+    }
+
+    void exitStatus()
+    {
+        QTemporaryDir dir;
+        db::Connection conn;
+        const QString app = appDir(dir, conn);
+        QString errors;
+        QCOMPARE(run(app, {QStringLiteral("room-charge"), QStringLiteral("--test-mode")}, &errors), 2);
+        QCOMPARE(run(app, {QStringLiteral("bill-pass"), QStringLiteral("--until-idle")}), 0);
+        conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, Amount) VALUES ('P1', 'D', 1)"));
+        conn.execute(QStringLiteral("DROP TABLE Patient_DATA..tbPatient2"));
+        QCOMPARE(run(app, {QStringLiteral("bill-pass"), QStringLiteral("--until-idle")}, &errors), 1);
+        QVERIFY2(errors.contains(QStringLiteral("in NORVIX_Management_Studio.frmBillUpdater.Process at line 46")), qPrintable(errors));
+        conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient (IDNum, AdmDate, RoomID, [Room-In]) VALUES ('P1', '2024-01-01', NULL, 0)"));
+        QCOMPARE(run(app, {QStringLiteral("room-charge")}, &errors), 1);
+    }
+
+    void watchEndsOnSigterm()
+    {
+        QTemporaryDir dir;
+        db::Connection conn;
+        const QString app = appDir(dir, conn);
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(qEnvironmentVariable("NORVIX_STUDIO"), {QStringLiteral("--app-dir"), app, QStringLiteral("bill-pass"), QStringLiteral("--watch")});
+        QVERIFY(p.waitForStarted());
+        QVERIFY(!p.waitForFinished(1500));   // idle: the next pass is 50 s away
+        p.terminate();
+        QVERIFY(p.waitForFinished(5000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
     }
 
     void feedRowsAreAppliedExactlyOnce()
@@ -151,5 +197,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_billing_kill)
-#include "tst_billing_kill.moc"
+QTEST_GUILESS_MAIN(tst_billing_headless)
+#include "tst_billing_headless.moc"
