@@ -117,7 +117,7 @@ void frmBillRoomAccomodation::StartCharging()
 {
     // The pass runs before the stop request is cleared: after a Stop it ends at once.
     ChargeRoomAccomodation();
-    m_timer1->start();
+    billing::setTimerEnabled(m_timer1, true);
     m_stopRequested = false;
     billing::setTimerEnabled(m_tmrRunning, m_timer1->isActive());
 }
@@ -125,8 +125,7 @@ void frmBillRoomAccomodation::StartCharging()
 void frmBillRoomAccomodation::cmdStart_Click()
 {
     StartCharging();
-    if (!m_timer1->isActive())
-        m_timer1->start();
+    billing::setTimerEnabled(m_timer1, true);
 }
 
 void frmBillRoomAccomodation::cmdStop_Click()

@@ -281,6 +281,27 @@ private Q_SLOTS:
         QCOMPARE(column(s, QStringLiteral("BILL_Hospital")).toDouble(), 1.0);
     }
 
+    void rowsAnotherUpdaterAppliedAreLeftAlone()
+    {
+        billingtest::Site s;
+        addPatient(s, QStringLiteral("P1"));
+        for (int i = 0; i < 5; ++i)
+            addDaily(s, QStringLiteral("P1"), QStringLiteral("D"), QStringLiteral("LB"), 1);
+        billing::StringLogBox log;
+        billing::FeedPassView v;
+        bool moved = false;
+        // While the pass yields after its first row, a second updater applies rows 2 and 3.
+        v.processEvents = [&] {
+            if (!moved)
+                s.exec(QStringLiteral("UPDATE Patient_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = 3"));
+            moved = true;
+        };
+        const auto r = pass(s, log, {}, v);
+        QCOMPARE(r.dailyRows, 3);
+        QCOMPARE(column(s, QStringLiteral("BILL_Hospital")).toDouble(), 3.0);
+        QCOMPARE(watermark(s, 0).toLongLong(), 5);
+    }
+
     void failureLeavesTheRowUnapplied()
     {
         billingtest::Site s;

@@ -27,10 +27,12 @@ QString qualified(const QString &schema, const QString &table)
 }
 
 // Statements that can only fail on this engine are found before anything in the batch runs.
-bool mayNeedServer(const Statement &s)
+// Statements that fail before the batch runs on the server (it compiles the whole batch
+// first): rewriting them up front throws before any statement has had an effect.
+bool failsBeforeTheBatch(const Statement &s)
 {
     const Token &f = s.first();
-    if (f.isWord("EXEC") || f.isWord("EXECUTE") || f.isWord("DECLARE"))
+    if (f.isWord("EXEC") || f.isWord("EXECUTE") || f.isWord("DECLARE") || f.isWord("GO"))
         return true;
     for (const Token &t : s)
         if (t.isName() && t.name().compare(QLatin1String("msdb"), Qt::CaseInsensitive) == 0)
@@ -259,7 +261,7 @@ Engine::Outcome Engine::run(const QString &text, const QVector<QVariant> &params
     run.forUpdate = forUpdate;
     try {
         for (int i = 0; i < b->statements.size(); ++i)
-            if (mayNeedServer(b->statements.at(i)))
+            if (failsBeforeTheBatch(b->statements.at(i)))
                 rewritten(*b, i, run);
         runRange(*b, 0, int(b->statements.size()), run);
     } catch (...) {

@@ -67,7 +67,11 @@ Rewritten TSqlRewriter::rewrite(const Statement &s, bool forUpdate)
         return simple(A::Commit);
     if (first.isWord("ROLLBACK"))
         return simple(A::Rollback);
-    if (first.isWord("GO") || first.isWord("PRINT"))
+    // GO separates batches only for the tools that cut scripts; sent to the server inside a
+    // batch it is a syntax error, and a script that passes here must pass there too.
+    if (first.isWord("GO"))
+        syntaxError(first.text);
+    if (first.isWord("PRINT"))
         return simple(A::Noop);
     if (first.isWord("USE")) {
         if (s.size() != 2 || !second.isName())

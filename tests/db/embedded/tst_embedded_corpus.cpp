@@ -293,6 +293,9 @@ void TestEmbeddedCorpus::statement_data()
     row("garbage", "garbage ((( ", "", "ERROR: Incorrect syntax near '('.");
     row("misspelt keyword", "SELEC * FROM tbPatient", "", "ERROR: Incorrect syntax near '*'.");
     row("syntax error inside", "SELECT * FROM tbPatient WHERE AND", "", "ERROR: Incorrect syntax near 'AND'.");
+    // A GO line left in a batch (LF only, where the runner cuts at CR LF) fails as on the server.
+    row("GO inside a batch changes nothing", "INSERT INTO Billing..tbBillDailyBill (IDNum) VALUES ('X1')\nGO\nSELECT 1",
+        "SELECT COUNT(*) AS n FROM Billing..tbBillDailyBill WHERE IDNum = 'X1'", "n|0");
     row("unterminated literal changes nothing",
         "INSERT INTO Billing..tbBillDailyBill (IDNum) VALUES ('X1') SELECT 'abc",
         "SELECT COUNT(*) AS n FROM Billing..tbBillDailyBill WHERE IDNum = 'X1'", "n|0");
