@@ -55,7 +55,8 @@ const HeadlessCommand *find(const QString &name)
 QString usage()
 {
     QString text = QStringLiteral("usage: norvix-studio [--app-dir DIR] [COMMAND ...]\n"
-                                  "  (no command)   run the console\n");
+                                  "  (no command)   run the console\n"
+                                  "  demo DIR [--no-gui]   make DIR a program folder with the sample hospital (kept when it is one) and run the console on it\n");
     for (auto it = table().constBegin(); it != table().constEnd(); ++it)
         text += QStringLiteral("  %1\n").arg(it->usage);
     return text;

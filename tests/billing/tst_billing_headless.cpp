@@ -37,7 +37,7 @@ class tst_billing_headless : public QObject {
                 qFatal("cannot start %s", qPrintable(exe));
             ++r.runs;
             // Later runs get longer, so a loaded machine still lets one finish.
-            const int delay = 5 + int(m_random.bounded(120 + 4 * r.runs));
+            const int delay = 1 + int(m_random.bounded(40 + 4 * r.runs));
             if (p.waitForFinished(delay)) {
                 if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
                     qFatal("%s ended with %d", qPrintable(command.join(u' ')), p.exitCode());
