@@ -134,8 +134,7 @@ FeedPassResult Pass::run()
         dailyBill();
         stockCard();
     } catch (const std::exception &e) {
-        const QString description = dynamic_cast<const db::DbError *>(&e)
-            ? static_cast<const db::DbError &>(e).description() : QString::fromUtf8(e.what());
+        const QString description = db::errorDescription(e);
         m_result.failed = true;
         m_result.error = description + QStringLiteral("\r\n") + QStringLiteral("in NORVIX_Management_Studio.frmBillUpdater.Process ")
             + QStringLiteral("at line ") + QString::number(m_line);

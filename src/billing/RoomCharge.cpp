@@ -24,13 +24,6 @@ const QString EndOfPatient = QStringLiteral("----\r\n");
 // Where the pass was when an error ended it.
 enum Line { LineQuery = 10, LinePatients = 30 };
 
-QString description(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
-        return d->description();
-    return QString::fromUtf8(e.what());
-}
-
 // A value of the patient row that the pass cannot do without.
 QDateTime requiredDate(const QVariant &v)
 {
@@ -117,7 +110,7 @@ RoomChargeResult Pass::run()
         }
     } catch (const std::exception &e) {
         m_result.failed = true;
-        m_result.error = description(e) + QStringLiteral("\r\n")
+        m_result.error = db::errorDescription(e) + QStringLiteral("\r\n")
             + QStringLiteral("in NORVIX_Management_Studio.frmBillRoomAccomodation.ChargeRoomAccomodation ")
             + QStringLiteral("at line ") + QString::number(line);
         m_log.append(QStringLiteral("\r\n") + m_result.error + QStringLiteral("\r\n"));
@@ -136,7 +129,7 @@ void Pass::patient(const db::Row &row)
     } catch (const std::exception &e) {
         // The patient stays as he was (the day being charged rolled back); the others are charged.
         ++m_result.skippedOnError;
-        m_log.append(QStringLiteral("...Not charged: ") + description(e));
+        m_log.append(QStringLiteral("...Not charged: ") + db::errorDescription(e));
     }
     m_log.append(EndOfPatient);
     yield();

@@ -15,17 +15,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-namespace {
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
-        return d->description();
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
-
 frmBillRoomAccomodation::frmBillRoomAccomodation(QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::frmBillRoomAccomodation>()), m_log(nullptr)
 {
@@ -149,7 +138,7 @@ void frmBillRoomAccomodation::cmdResetLastCharged_Click()
         billing::resetLastCharged(shared::connection(), m_ui->txtStartDate->text());
         platform::dialogs().message(QStringLiteral("DONE."));
     } catch (const std::exception &e) {
-        platform::dialogs().message(errorText(e));
+        platform::dialogs().message(db::errorDescription(e));
     }
 }
 
@@ -177,6 +166,6 @@ void frmBillRoomAccomodation::cmdCheckCompute_Click()
             [] { QCoreApplication::processEvents(); });
         simulation.run(m_ui->txtLastIDNum->text());
     } catch (const std::exception &e) {
-        platform::dialogs().message(errorText(e));
+        platform::dialogs().message(db::errorDescription(e));
     }
 }

@@ -23,13 +23,6 @@ const QString Section = QStringLiteral("BillUpdater");
 const QColor ButtonFace(0xF0, 0xF0, 0xF0);   // &H8000000F
 const QColor White(0xFF, 0xFF, 0xFF);
 
-QString errorText(const std::exception &e)
-{
-    if (const auto *d = dynamic_cast<const db::DbError *>(&e))
-        return d->description();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 frmBillUpdater::frmBillUpdater(QWidget *parent)
@@ -81,7 +74,7 @@ void frmBillUpdater::loadStep(const std::function<void()> &step)
     try {
         step();
     } catch (const std::exception &e) {
-        platform::dialogs().message(errorText(e));
+        platform::dialogs().message(db::errorDescription(e));
         cmdFixDB_Click();
     }
 }
@@ -214,7 +207,7 @@ void frmBillUpdater::Frame2_Click()
 
 void frmBillUpdater::report(const std::exception &e)
 {
-    platform::dialogs().message(errorText(e));
+    platform::dialogs().message(db::errorDescription(e));
 }
 
 void frmBillUpdater::cmdSetLastSeqNum_Click(int index)

@@ -19,4 +19,8 @@ private:
     QByteArray m_utf8;
 };
 
+// The description of any error the program raises: DbError and the configuration layer's
+// errors both carry their text as what(), in UTF-8.
+inline QString errorDescription(const std::exception &e) { return QString::fromUtf8(e.what()); }
+
 } // namespace db

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/DbError.h"
+
 #include <QString>
 #include <exception>
 #include <functional>
@@ -32,8 +34,7 @@ struct DbUpdateEnv {
     platform::Dialogs &ask() const;
 };
 
-// The text an error is reported with: the server's description for database errors.
-QString errorDescription(const std::exception &e);
+using db::errorDescription;
 
 // The download that standard() uses for "EXE" and "DLLOCX" rows: the program's HTTP client
 // unless another is installed; with none (nullptr) every download fails with "Request Fail".

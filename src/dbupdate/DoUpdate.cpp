@@ -1,6 +1,7 @@
 #include "dbupdate/DoUpdate.h"
 
 #include "config/NextToken.h"
+#include "config/TextFile.h"
 #include "config/Val.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -25,16 +26,6 @@ QString fieldText(const db::Recordset &rs, const QString &name)
     return v.toString();
 }
 
-// Blanks only, as the name after USE is trimmed; line breaks are removed separately.
-QString trimBlanks(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s.at(b) == u' ')
-        ++b;
-    while (e > b && s.at(e - 1) == u' ')
-        --e;
-    return s.mid(b, e - b);
-}
 
 QString toGraveAccents(QString script)
 {
@@ -42,13 +33,6 @@ QString toGraveAccents(QString script)
 }
 
 } // namespace
-
-QString errorDescription(const std::exception &e)
-{
-    if (const auto *dbe = dynamic_cast<const db::DbError *>(&e))
-        return dbe->description();
-    return QString::fromUtf8(e.what());
-}
 
 QString prepareScriptText(const QString &stored)
 {
@@ -169,7 +153,7 @@ bool DoUpdate::cmdRunUpdate(int index)
             batch = walker.next().toString();
             m_env.write(QStringLiteral("Executing update script. VER:") + fields.version + QStringLiteral("  ") + batch);
             if (batch.startsWith(QLatin1String("USE "))) {
-                QString name = trimBlanks(batch.mid(3));
+                QString name = textfile::trimBlanks(batch.mid(3));
                 name.remove(u'[').remove(u']').remove(QStringLiteral("\r\n"));
                 attempt([&] { conn.execute(batch); });
                 attempt([&] { conn.setDefaultDatabase(name); });
