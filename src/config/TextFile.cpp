@@ -52,6 +52,15 @@ QStringList readLines(const QString &path)
     return lines;
 }
 
+QStringList readLinesCreating(const QString &path)
+{
+    if (!QFile::exists(path)) {
+        createEmpty(path);
+        return {};
+    }
+    return readLines(path);
+}
+
 void createEmpty(const QString &path)
 {
     QFile f(path);

@@ -11,6 +11,8 @@ namespace textfile {
 
 QByteArray readBytes(const QString &path);
 QStringList readLines(const QString &path);
+// readLines, but a missing file is first created empty (and reads as no lines).
+QStringList readLinesCreating(const QString &path);
 // Creates the file empty, replacing any existing one.
 void createEmpty(const QString &path);
 // Appends one line; the file must exist. A last line without its line end is ended first,

@@ -3,6 +3,7 @@
 #include "app/SharedState.h"
 #include "config/ConfigError.h"
 #include "config/WriteLog.h"
+#include "config/TextFile.h"
 #include "platform/ProgramFolder.h"
 #include "update/DownloadProgress.h"
 #include "update/HTTPClass.h"
@@ -148,35 +149,11 @@ void MakePath(const QString &Path)
 
 QString ReadTextFile(const QString &Name)
 {
-    QFile f(platform::programFolder() + u'/' + Name);
-    if (!f.exists()) {
-        if (!f.open(QIODevice::WriteOnly))
-            throw ConfigError(f.errorString());
-        return QString();
-    }
-    if (!f.open(QIODevice::ReadOnly))
-        throw ConfigError(f.errorString());
-    const QByteArray bytes = f.readAll();
-    f.close();
-
+    const QStringList lines = textfile::readLinesCreating(platform::programFolder() + u'/' + Name);
     QString text;
-    text.reserve(bytes.size() + bytes.size() / 16);
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        const qsizetype next = end < 0 ? bytes.size() : end + 1;
-        if (end < 0)
-            end = bytes.size();
-        qsizetype a = start, b = end;
-        if (b > a && bytes.at(b - 1) == '\r')
-            --b;
-        while (a < b && bytes.at(a) == ' ')
-            ++a;
-        while (b > a && bytes.at(b - 1) == ' ')
-            --b;
-        text += QString::fromLatin1(bytes.constData() + a, b - a);
+    for (const QString &line : lines) {
+        text += textfile::trimBlanks(line);
         text += QStringLiteral("\r\n");
-        start = next;
     }
     return text;
 }

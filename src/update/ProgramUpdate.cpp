@@ -5,6 +5,7 @@
 #include "config/NextToken.h"
 #include "config/SharedConnection.h"
 #include "config/WriteLog.h"
+#include "config/TextFile.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "platform/Dialogs.h"
@@ -20,33 +21,6 @@ namespace update {
 namespace {
 
 const QString ManifestRemotePath = QStringLiteral("launcher\\updates.txt");
-
-// The lines of a single-byte text file, without their line ends; the file is created empty
-// when it is missing.
-QStringList readLinesCreating(const QString &path)
-{
-    QFile f(path);
-    if (!f.exists()) {
-        if (!f.open(QIODevice::WriteOnly))
-            throw ConfigError(f.errorString());
-        return {};
-    }
-    if (!f.open(QIODevice::ReadOnly))
-        throw ConfigError(f.errorString());
-    const QByteArray bytes = f.readAll();
-    QStringList lines;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        const qsizetype next = end < 0 ? bytes.size() : end + 1;
-        if (end < 0)
-            end = bytes.size();
-        const qsizetype stop = end > start && bytes.at(end - 1) == '\r' ? end - 1 : end;
-        lines.append(QString::fromLatin1(bytes.constData() + start, stop - start));
-        start = next;
-    }
-    return lines;
-}
 
 bool isBlank(const QString &line)
 {
@@ -88,7 +62,7 @@ void ProgramUpdate::LoadInstalledUpdates()
     m_installed.clear();
     txtInstalledIDs = QStringLiteral("|");
     txtInstalledVer.clear();
-    for (const QString &line : readLinesCreating(ledgerPath())) {
+    for (const QString &line : textfile::readLinesCreating(ledgerPath())) {
         if (isBlank(line))
             continue;
         List1.append(line);
@@ -104,7 +78,7 @@ void ProgramUpdate::LoadInstalledUpdates()
 void ProgramUpdate::LoadManifest()
 {
     fraInfoVisible = false;
-    for (const QString &line : readLinesCreating(manifestPath())) {
+    for (const QString &line : textfile::readLinesCreating(manifestPath())) {
         if (isBlank(line))
             continue;
         if (chkScriptsOnly && !line.contains(QLatin1String("|SCRIPT|")))
