@@ -1,5 +1,7 @@
 #include "billing/BillingText.h"
 
+#include "db/DbError.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -152,6 +154,16 @@ bool toTruth(const QVariant &v, bool *ok)
         return false;
     *ok = true;
     return d != 0;
+}
+
+QDateTime requiredDate(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        throw db::DbError(InvalidUseOfNull);
+    const QDateTime dt = toDateTime(v);
+    if (!dt.isValid())
+        throw db::DbError(TypeMismatch);
+    return dt;
 }
 
 } // namespace billing

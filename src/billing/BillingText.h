@@ -42,4 +42,8 @@ bool toTruth(const QVariant &v, bool *ok);
 inline const QString InvalidUseOfNull = QStringLiteral("Invalid use of Null");
 inline const QString TypeMismatch = QStringLiteral("Type mismatch");
 
+// toDateTime of a value the caller cannot do without: throws db::DbError with
+// InvalidUseOfNull for NULL and TypeMismatch for text that is no date.
+QDateTime requiredDate(const QVariant &v);
+
 } // namespace billing

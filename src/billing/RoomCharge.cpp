@@ -25,16 +25,6 @@ const QString EndOfPatient = QStringLiteral("----\r\n");
 enum Line { LineQuery = 10, LinePatients = 30 };
 
 // A value of the patient row that the pass cannot do without.
-QDateTime requiredDate(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        throw db::DbError(InvalidUseOfNull);
-    const QDateTime dt = toDateTime(v);
-    if (!dt.isValid())
-        throw db::DbError(TypeMismatch);
-    return dt;
-}
-
 QString requiredText(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())

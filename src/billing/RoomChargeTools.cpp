@@ -18,16 +18,6 @@ db::ResultSet read(db::Connection &conn, const QString &sql, const QVector<QVari
     return conn.driver()->query(sql, false, params);
 }
 
-QDateTime dateOrThrow(const QVariant &v)
-{
-    if (v.isNull() || !v.isValid())
-        throw db::DbError(InvalidUseOfNull);
-    const QDateTime dt = toDateTime(v);
-    if (!dt.isValid())
-        throw db::DbError(TypeMismatch);
-    return dt;
-}
-
 } // namespace
 
 QStringList fixRoomChargeDb(db::Connection &conn)
@@ -71,8 +61,8 @@ void RoomChargeSimulation::run(const QString &patientId)
         const db::Row &r = rs.rows.first();
         m_writeLog(QStringLiteral("Admitted ") + fieldText(r.at(1)) + QStringLiteral(" ") + QStringLiteral("Discharged ")
                    + fieldText(r.at(2)));
-        simulated = dateOrThrow(r.at(1));
-        discharge = dateOrThrow(r.at(2));
+        simulated = requiredDate(r.at(1));
+        discharge = requiredDate(r.at(2));
     }
     m_total = 0;
     while (simulated.isValid() && simulated < discharge) {
@@ -93,7 +83,7 @@ void RoomChargeSimulation::SimulateRoomCharges(const QDateTime &now, const QStri
         return;
     const db::Row &r = rs.rows.first();
     m_log.append(patientLine(r.at(0), r.at(1), r.at(2), r.at(4)));
-    const QDateTime admission = dateOrThrow(r.at(1));
+    const QDateTime admission = requiredDate(r.at(1));
     const QString roomId = fieldText(r.at(2));
     int days = 0;
     bool charge = true;
