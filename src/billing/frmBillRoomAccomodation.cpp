@@ -49,9 +49,7 @@ frmBillRoomAccomodation::~frmBillRoomAccomodation() = default;
 
 void frmBillRoomAccomodation::closeEvent(QCloseEvent *event)
 {
-    if (m_passRunning) {
-        m_stopRequested = true;
-        m_closePending = true;
+    if (m_gate.holdClose()) {
         event->ignore();
         return;
     }
@@ -68,18 +66,17 @@ bool frmBillRoomAccomodation::eventFilter(QObject *watched, QEvent *event)
 
 bool frmBillRoomAccomodation::ChargeRoomAccomodation()
 {
-    if (m_passRunning)
+    if (!m_gate.enter())
         return false;
-    m_passRunning = true;
     billing::RoomChargeOptions options;
     options.testMode = m_ui->chkTestMode->isChecked();
     options.startDate = m_ui->txtStartDate->text();
     options.copyTable = m_ui->chktbBillDailyBill_RA->isChecked();
     billing::PassControl control;
     control.processEvents = [] { QCoreApplication::processEvents(); };
-    control.stopRequested = [this] { return m_stopRequested; };
+    control.stopRequested = [this] { return m_gate.stopRequested(); };
     const billing::RoomChargeResult r = billing::ChargeRoomAccomodation(shared::connection(), m_log, options, control);
-    m_passRunning = false;
+    const bool closeHeld = m_gate.leave();
     // Passes run by the timer with nobody at the workstation: failures go to the program log.
     if (r.failed) {
         WriteLog(r.error);
@@ -88,7 +85,7 @@ bool frmBillRoomAccomodation::ChargeRoomAccomodation()
         WriteLog(QStringLiteral("Room charges: %1 patient(s) could not be charged; see the notes in the window.")
                      .arg(r.skippedOnError));
     }
-    if (m_closePending)
+    if (closeHeld)
         close();
     return true;
 }
@@ -107,7 +104,7 @@ void frmBillRoomAccomodation::StartCharging()
     // The pass runs before the stop request is cleared: after a Stop it ends at once.
     ChargeRoomAccomodation();
     billing::setTimerEnabled(m_timer1, true);
-    m_stopRequested = false;
+    m_gate.clearStop();
     billing::setTimerEnabled(m_tmrRunning, m_timer1->isActive());
 }
 
@@ -119,7 +116,7 @@ void frmBillRoomAccomodation::cmdStart_Click()
 
 void frmBillRoomAccomodation::cmdStop_Click()
 {
-    m_stopRequested = true;
+    m_gate.requestStop();
     m_timer1->stop();
     m_ui->fraRunning->hide();
     billing::setTimerEnabled(m_tmrRunning, m_timer1->isActive());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/PassGate.h"
 #include "billing/WindowLogBox.h"
 
 #include <QWidget>
@@ -19,9 +20,9 @@ public:
     // Runs a pass, then lets the timer run and clears the stop request.
     void StartCharging();
 
-    bool stopRequested() const { return m_stopRequested; }
+    bool stopRequested() const { return m_gate.stopRequested(); }
     int tickCount() const { return m_tickCount; }
-    bool passRunning() const { return m_passRunning; }
+    bool passRunning() const { return m_gate.running(); }
     QString logText() const { return m_log.text(); }
     QTimer *timer1() const { return m_timer1; }
     QTimer *runningTimer() const { return m_tmrRunning; }
@@ -46,7 +47,5 @@ private:
     QTimer *m_timer1;
     QTimer *m_tmrRunning;
     qint16 m_tickCount = 0;
-    bool m_stopRequested = false;
-    bool m_passRunning = false;
-    bool m_closePending = false;
+    billing::PassGate m_gate;
 };

@@ -98,10 +98,7 @@ void frmBillUpdater::load()
 
 void frmBillUpdater::closeEvent(QCloseEvent *event)
 {
-    if (m_passRunning) {
-        // The pass is on the stack below this event: end it first, close afterwards.
-        m_stopRequested = true;
-        m_closePending = true;
+    if (m_gate.holdClose()) {
         event->ignore();
         return;
     }
@@ -118,9 +115,8 @@ bool frmBillUpdater::eventFilter(QObject *watched, QEvent *event)
 
 void frmBillUpdater::Process()
 {
-    if (m_passRunning)
+    if (!m_gate.enter())
         return;
-    m_passRunning = true;
     billing::FeedPassOptions options;
     options.idNum = m_ui->txtIDNum->text();
     options.writeIcu = m_ui->chkOkeyRev_0->isChecked();
@@ -132,9 +128,9 @@ void frmBillUpdater::Process()
         (feed == 0 ? m_ui->txtLastSequenceNum_0 : m_ui->txtLastSequenceNum_1)->setText(QString::number(seq));
     };
     view.processEvents = [] { QCoreApplication::processEvents(); };
-    view.stopRequested = [this] { return m_stopRequested; };
+    view.stopRequested = [this] { return m_gate.stopRequested(); };
     const billing::FeedPassResult r = billing::Process(shared::connection(), m_log, options, view);
-    m_passRunning = false;
+    const bool closeHeld = m_gate.leave();
     if (r.failed) {
         // Nobody may be at the workstation: the log box and the program log, never a modal box.
         WriteLog(r.error);
@@ -142,7 +138,7 @@ void frmBillUpdater::Process()
     } else {
         m_timer1->setInterval(r.interval);
     }
-    if (m_closePending)
+    if (closeHeld)
         close();
 }
 
@@ -155,12 +151,12 @@ void frmBillUpdater::Start()
     m_timer1->setInterval(billing::BusyInterval);
     m_timer1->start();
     billing::setTimerEnabled(m_tmrRunning, m_timer1->isActive());
-    m_stopRequested = false;
+    m_gate.clearStop();
 }
 
 void frmBillUpdater::Timer1_Timer()
 {
-    if (m_passRunning)
+    if (m_gate.running())
         return;
     Process();
     QString dots = m_ui->lblRunning->text() + u'.';
@@ -180,7 +176,7 @@ void frmBillUpdater::tmrRunning_Timer()
 
 void frmBillUpdater::cmdStop_Click()
 {
-    m_stopRequested = true;
+    m_gate.requestStop();
     m_timer1->stop();
     billing::setTimerEnabled(m_tmrRunning, m_timer1->isActive());
     m_ui->fraRunning->hide();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "billing/PassGate.h"
 #include "billing/WindowLogBox.h"
 
 #include <QWidget>
@@ -19,8 +20,8 @@ public:
     // Start Compute: one listing pass when a patient ID is typed, else the pass timer runs.
     void Start();
 
-    bool stopRequested() const { return m_stopRequested; }
-    bool passRunning() const { return m_passRunning; }
+    bool stopRequested() const { return m_gate.stopRequested(); }
+    bool passRunning() const { return m_gate.running(); }
     QString logText() const { return m_log.text(); }   // Text1 with its CR LF line ends
     QTimer *timer1() const { return m_timer1; }
     QTimer *runningTimer() const { return m_tmrRunning; }
@@ -49,7 +50,5 @@ private:
     billing::WindowLogBox m_log;
     QTimer *m_timer1;
     QTimer *m_tmrRunning;
-    bool m_stopRequested = false;
-    bool m_passRunning = false;
-    bool m_closePending = false;
+    billing::PassGate m_gate;
 };

@@ -249,6 +249,45 @@ private Q_SLOTS:
         m_clock.set(QDateTime(QDate(2024, 12, 2), QTime(23, 0)));
     }
 
+    // A close that arrives between rows stops the pass there, and the window closes once the
+    // pass has ended: never a window torn down under a pass that is still posting.
+    void closeDuringPassWaitsForTheRowBoundary()
+    {
+        const QStringList patients{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3")};
+        {
+            WindowSite site;
+            for (const QString &id : patients) {
+                site.conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient2 (IDNum) VALUES ('%1')").arg(id));
+                site.conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, RevenueID, Amount) "
+                                                 "VALUES ('%1', 'D', 'LB', 5)").arg(id));
+            }
+            frmBillUpdater w;
+            w.show();
+            child<QPushButton>(&w, "cmdStart")->click();
+            QTimer::singleShot(0, &w, &QWidget::close);
+            tick(w.timer1());
+            QVERIFY(!w.isVisible());
+            QVERIFY(!w.passRunning());
+            QCOMPARE(site.conn.scalar(QStringLiteral("SELECT Last_tbBillDailyBill_SequenceNum FROM Patient_DATA..tbHospitalInfo")).toInt(), 1);
+            QCOMPARE(site.conn.scalar(QStringLiteral("SELECT SUM(BILL_Hospital) FROM Patient_DATA..tbPatient2")).toDouble(), 5.0);
+        }
+        {
+            WindowSite site;
+            site.conn.execute(QStringLiteral("INSERT INTO Build_File..tbCoRoom (RoomID, RoomRate) VALUES ('R1', 800)"));
+            for (const QString &id : patients)
+                site.conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient (IDNum, AdmDate, RoomID, [Room-In]) "
+                                                 "VALUES ('%1', '2024-12-01 22:00:00', 'R1', 0)").arg(id));
+            frmBillRoomAccomodation w;
+            w.show();
+            QTimer::singleShot(0, &w, &QWidget::close);
+            child<QPushButton>(&w, "cmdStart")->click();
+            QVERIFY(!w.isVisible());
+            QVERIFY(!w.passRunning());
+            QCOMPARE(site.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Billing..tbBillDailyBill")).toInt(), 1);
+            QCOMPARE(site.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Patient_DATA..tbPatient WHERE RoomChargeDate IS NOT NULL")).toInt(), 1);
+        }
+    }
+
     void roomWindowTools()
     {
         WindowSite site;
