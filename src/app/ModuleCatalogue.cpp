@@ -109,12 +109,38 @@ ModuleCatalogue ModuleCatalogue::load()
 
 void ReplaceString(QString &SourceStr, const QString &ReplaceWhat, const QString &ReplaceWith)
 {
-    if (ReplaceWhat.isEmpty())
+    if (ReplaceWhat.isEmpty() || !SourceStr.contains(ReplaceWhat, Qt::CaseInsensitive))
         return;
-    // Removing one occurrence can join a new one ("&&" -> "&"), so repeat until none is left;
-    // each round replaces every occurrence, so the number of rounds stays small.
-    while (SourceStr.contains(ReplaceWhat, Qt::CaseInsensitive))
+    if (ReplaceWith.contains(ReplaceWhat, Qt::CaseInsensitive)) {
+        // Replacing again and again would never end: each occurrence is replaced once.
         SourceStr.replace(ReplaceWhat, ReplaceWith, Qt::CaseInsensitive);
+        return;
+    }
+    // The leftmost occurrence is replaced first and the search starts again from the left, so
+    // a replacement can join a new occurrence with the text before it ("aabb" -> "ab" -> "").
+    // Rather than searching the whole text again after each replacement, the text is moved
+    // unit by unit into `done`, which never holds an occurrence: an occurrence shows up as
+    // the end of `done`, and its replacement goes back in front of the unread text, where
+    // it is read again with whatever follows it.
+    const qsizetype n = ReplaceWhat.size();
+    QString done;
+    done.reserve(SourceStr.size());
+    QString again;   // replacement text still to be read, last unit first
+    qsizetype next = 0;
+    while (!again.isEmpty() || next < SourceStr.size()) {
+        if (!again.isEmpty()) {
+            done.append(again.back());
+            again.chop(1);
+        } else {
+            done.append(SourceStr.at(next++));
+        }
+        if (done.size() >= n && QStringView(done).right(n).compare(ReplaceWhat, Qt::CaseInsensitive) == 0) {
+            done.chop(n);
+            for (qsizetype k = ReplaceWith.size(); k-- > 0;)
+                again.append(ReplaceWith.at(k));
+        }
+    }
+    SourceStr = done;
 }
 
 QString ModuleCommand(const QString &caption, const QString &tag)

@@ -30,7 +30,9 @@ struct ModuleCatalogue {
     static ModuleCatalogue load();
 };
 
-// Replaces every occurrence of ReplaceWhat (letter case ignored) until none is left.
+// Replaces the leftmost occurrence of ReplaceWhat (letter case ignored) by ReplaceWith and
+// searches again from the left, until none is left. A ReplaceWith that itself holds
+// ReplaceWhat would never finish; then each occurrence is replaced once.
 void ReplaceString(QString &SourceStr, const QString &ReplaceWhat, const QString &ReplaceWith);
 
 // "\..\" & Tag, or "\..\caption\caption.exe" without the "&" markers when the Tag is empty.

@@ -52,6 +52,14 @@ QPixmap launcherMark(int size)
     return pm;
 }
 
+// Activates the window; its keyboard focus stays with the control that holds it (setFocus on
+// the window itself would take it away from that control).
+void giveFocus(QWidget *w)
+{
+    w->raise();
+    w->activateWindow();
+}
+
 void setBackground(QPushButton *b, const QColor &c)
 {
     QPalette p = b->palette();
@@ -292,7 +300,7 @@ void frmLauncherBig::Timer1_Timer()
             if (auto *chk = admin->findChild<QCheckBox *>(QStringLiteral("chkAdminPC")))
                 chk->setChecked(true);
             admin->setVisible(true);
-            admin->setFocus();
+            giveFocus(admin);
         }
     }
     if (settings::updatePatientsBill() == 1 && !g_startup.billUpdater) {
@@ -302,7 +310,7 @@ void frmLauncherBig::Timer1_Timer()
     if (settings::roomAccommodation() == 1 && !g_startup.roomCharge) {
         if (QWidget *rooms = windows::show(QStringLiteral("frmBillRoomAccomodation"))) {
             g_startup.roomCharge = true;
-            rooms->setFocus();
+            giveFocus(rooms);
         }
     }
 }

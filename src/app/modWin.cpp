@@ -56,9 +56,12 @@ void SaveWindowPlacement(QWidget *frm)
     if (frm->isMinimized())
         return;
     const QString section = frm->windowTitle();
-    // A maximised window stores the normal geometry it will return to.
+    // A maximised window stores the normal geometry it will return to. Left and Top are the
+    // frame's corner (what move() takes back), so the frame is added to the normal geometry,
+    // which is the client area's.
     const QRect normal = frm->isMaximized() ? frm->normalGeometry() : frm->geometry();
-    const QPoint topLeft = frm->isMaximized() ? normal.topLeft() : frm->pos();
+    const QPoint topLeft =
+        frm->isMaximized() ? normal.topLeft() - (frm->geometry().topLeft() - frm->pos()) : frm->pos();
     const int state = frm->isMaximized() ? 2 : 0;
     SaveSetting(kPlacementApp, section, QStringLiteral("Width"), QString::number(normal.width()));
     SaveSetting(kPlacementApp, section, QStringLiteral("Height"), QString::number(normal.height()));

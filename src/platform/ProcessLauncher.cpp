@@ -21,7 +21,7 @@ bool SystemLauncher::startDetached(const QString &program, const QStringList &ar
     p.setCreateProcessArgumentsModifier([style](QProcess::CreateProcessArguments *args) {
         args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         args->startupInfo->wShowWindow = style == WindowStyle::Hidden      ? SW_HIDE
-                                         : style == WindowStyle::Minimised ? SW_SHOWMINNOACTIVE
+                                         : style == WindowStyle::Minimised ? SW_SHOWMINIMIZED
                                                                            : SW_SHOWNORMAL;
     });
 #else

@@ -6,6 +6,7 @@
 
 namespace platform {
 
+// Normal and Minimised windows both take the focus; Hidden shows nothing.
 enum class WindowStyle { Normal, Minimised, Hidden };
 
 // Starts other programs (module programs, the installer, an editor) without waiting for

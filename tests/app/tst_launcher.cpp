@@ -264,6 +264,11 @@ private Q_SLOTS:
         QTest::newRow("letter case ignored") << "aXbxc" << "X" << "-" << "a-b-c";
         QTest::newRow("joined again") << "aabb-c" << "ab" << "" << "-c";
         QTest::newRow("nothing to do") << "plain" << "&" << "" << "plain";
+        // After each replacement the search starts again from the left, so a joined
+        // occurrence is taken before a later one of the original text.
+        QTest::newRow("joined occurrence first") << "aabababa" << "aba" << "" << "ba";
+        QTest::newRow("replacement read again") << "aaaa" << "aa" << "ba" << "bbba";
+        QTest::newRow("replacement holding the text: once each") << "a&b&" << "&" << "&&" << "a&&b&&";
     }
 
     void replaceString()

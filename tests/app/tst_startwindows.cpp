@@ -127,6 +127,35 @@ private Q_SLOTS:
         QVERIFY(!shared::isConnected());
         QVERIFY(shared::noDatabase());
     }
+
+    void subMainShowsTheLauncherAndTheUpdateWindowBeforeOpening()
+    {
+        // What was on screen when OpenDB put up its first box tells the order of the steps.
+        struct WhatWasOpen : platform::Dialogs {
+            QStringList seen;
+            platform::Answer ask(const QString &, const QString &, platform::Buttons) override
+            {
+                for (const char *name : {"frmLauncherBig", "frmUpdateDB"}) {
+                    QWidget *w = windows::existing(QString::fromLatin1(name));
+                    if (w && w->isVisible())
+                        seen.append(QString::fromLatin1(name));
+                }
+                return platform::Answer::Ok;
+            }
+        } dialogs;
+        for (const char *name : {"frmLauncherBig", "frmUpdateDB"})
+            windows::registerWindow(QString::fromLatin1(name), [] { return new QWidget; });
+        SaveSetting(AppTitle, QStringLiteral("settings"), QStringLiteral("autoupdate"), QStringLiteral("1"));
+        shared::resetSharedStateForTests();
+        platform::setDialogs(&dialogs);
+
+        SubMain();
+
+        platform::setDialogs(&m_dialogs);
+        QCOMPARE(dialogs.seen.mid(0, 2), (QStringList{"frmLauncherBig", "frmUpdateDB"}));
+        for (const char *name : {"frmLauncherBig", "frmUpdateDB"})
+            windows::existing(QString::fromLatin1(name))->close();
+    }
 };
 
 QTEST_MAIN(tst_startwindows)
