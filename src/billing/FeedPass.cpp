@@ -26,9 +26,13 @@ const QString DailyFeedSql = QStringLiteral(
     "SELECT top 20 SequenceNumber,IDNum,DRCR,Amount,RevenueID FROM Billing..tbBillDailyBill  WITH (NOLOCK) WHERE 1=1 "
     "  AND SequenceNumber > (SELECT TOP 1 Last_tbBillDailyBill_SequenceNum FROM PATIENT_DATA..tbHospitalInfo)  "
     " ORDER BY SequenceNumber ASC");
+// The subtotals need the patient's rows grouped by revenue code. The index hint gives that
+// order on the server; the ORDER BY (the same key, so free there) makes it a promise on every
+// engine, including one that ignores the hint.
 const QString DailyListSql = QStringLiteral(
     "SELECT SequenceNumber,IDNum,DRCR,Amount,RevenueID FROM Billing..tbBillDailyBill  "
-    "WITH(INDEX(by_IdNum_RevenueID_TransDate)) WHERE 1=1   AND IDNum=?   ");
+    "WITH(INDEX(by_IdNum_RevenueID_TransDate)) WHERE 1=1   AND IDNum=?   "
+    "ORDER BY RevenueID, TransDate, SequenceNumber");
 
 QString stockFeedSql()
 {

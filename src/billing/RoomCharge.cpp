@@ -132,10 +132,8 @@ void Pass::charge(const db::Row &row)
     const QDateTime admission = requiredDate(row.at(1));
     const QTime admissionTime(admission.time().hour(), admission.time().minute(), admission.time().second());
     day.roomId = requiredText(row.at(3));
-    bool truth = false;
-    const bool roomIn = toTruth(row.at(4), &truth);
-    if (!truth)
-        throw db::DbError(row.at(4).isNull() ? InvalidUseOfNull : TypeMismatch);
+    // Room-In is read as text here; whether it is a truth value matters only when a day is charged.
+    requiredText(row.at(4));
     if (m_opt.testMode) {
         const QDateTime discharge = toDateTime(row.at(2));
         day.reference = discharge.isValid() ? discharge : platform::clock().now();
@@ -156,6 +154,10 @@ void Pass::charge(const db::Row &row)
             return;
         }
     }
+    bool truth = false;
+    const bool roomIn = toTruth(row.at(4), &truth);
+    if (!truth)
+        throw db::DbError(TypeMismatch);
     day.rate = lookupRoomRate(m_conn, day.roomId, roomIn);
     if (!day.rate.found) {
         m_log.append(QStringLiteral(" Room not found:") + day.roomId);

@@ -230,6 +230,56 @@ private Q_SLOTS:
         QCOMPARE(watermark(s, 1).toLongLong(), 0);
     }
 
+    // Rows posted in any order are listed grouped by revenue code (then by date), so each
+    // code gets one subtotal.
+    void listingGroupsInterleavedCodes()
+    {
+        billingtest::Site s;
+        addPatient(s, QStringLiteral("P1"));
+        const QStringList dates{QStringLiteral("2024-12-03 09:00:00"), QStringLiteral("2024-12-01 09:00:00"),
+                                QStringLiteral("2024-12-02 09:00:00"), QStringLiteral("2024-12-01 10:00:00")};
+        const QStringList codes{QStringLiteral("SU"), QStringLiteral("MD"), QStringLiteral("SU"), QStringLiteral("MD")};
+        const QList<int> amounts{1, 10, 2, 20};
+        for (int i = 0; i < 4; ++i)
+            s.exec(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, RevenueID, Amount, TransDate, RefNum) "
+                                  "VALUES ('P1', 'P', ?, ?, ?, ?)"),
+                   {codes.at(i), amounts.at(i), dates.at(i), QString::number(9 - i)});
+        billing::StringLogBox log;
+        billing::FeedPassOptions o;
+        o.idNum = QStringLiteral("P1");
+        QVERIFY(!pass(s, log, o).failed);
+        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tP\tMD\t10\t10\r\nP1\tP\tMD\t20\t20\r\nSubTotal MD : 30\r\n\r\n"
+                                            "P1\tP\tSU\t2\t0\r\nP1\tP\tSU\t1\t0\r\n\r\n"));
+    }
+
+    // A stock-card row re-checks the credit line on the new BILL_Hospital, as a daily-bill row does.
+    void stockCardRowChecksTheCreditLine_data()
+    {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("reachedLine");
+        // Before: BILL_Hospital 900, BILL_Credit 0, CreditLine 1000, flags true; the row moves 100.
+        QTest::newRow("issue reaches the limit") << "IS" << 0 << true;
+        QTest::newRow("return stays within") << "PC" << 1 << false;
+    }
+    void stockCardRowChecksTheCreditLine()
+    {
+        QFETCH(QString, summary);
+        QFETCH(int, flags);
+        QFETCH(bool, reachedLine);
+        billingtest::Site s;
+        addPatient(s, QStringLiteral("P1"), 1000);
+        s.exec(QStringLiteral("UPDATE Patient_DATA..tbPatient2 SET BILL_Hospital = 900, BILL_Credit = 0, OkeyLab = 1, "
+                              "OkeyOB = 1, CreditLimitReached = 1"));
+        addStock(s, QStringLiteral("P1"), summary, 100);
+        billing::StringLogBox log;
+        QVERIFY(!pass(s, log).failed);
+        QCOMPARE(column(s, QStringLiteral("OkeyLab")).toInt(), flags);
+        QCOMPARE(column(s, QStringLiteral("OkeyOB")).toInt(), flags);
+        QCOMPARE(column(s, QStringLiteral("CreditLimitReached")).toInt(), flags);
+        QCOMPARE(log.text().contains(QStringLiteral("P1\t BILL:1000\t Credit line:1000\t Credit Limit Reached.")), reachedLine);
+    }
+
     void quotedIdIsAppliedLikeAnyOther()
     {
         billingtest::Site s;

@@ -144,9 +144,15 @@ private Q_SLOTS:
         QTest::addColumn<QVariant>("billedDate");
         QTest::addColumn<QString>("note");
         QTest::addColumn<int>("rows");
-        QTest::newRow("no notice") << false << QVariant() << "...Skipped elapsed hours:7" << 0;
-        QTest::newRow("notice pending") << true << QVariant() << "...Charged room R1 at rate:800" << 1;
-        QTest::newRow("already billed") << true << QVariant(at(12, 5, 9)) << "...Already has billed date." << 0;
+        QTest::addColumn<QDateTime>("last");
+        QTest::addColumn<QString>("refNum");
+        const QDateTime sameDay = at(12, 5, 8);
+        QTest::newRow("no notice") << false << QVariant() << "...Skipped elapsed hours:7" << 0 << sameDay << "";
+        QTest::newRow("notice pending") << true << QVariant() << "...Charged room R1 at rate:800" << 1 << sameDay << "12/05/2024";
+        QTest::newRow("already billed") << true << QVariant(at(12, 5, 9)) << "...Already has billed date." << 0 << sameDay << "";
+        // The billed date only matters on the day count 0; a full period due is charged.
+        QTest::newRow("already billed, a day due") << true << QVariant(at(12, 5, 9)) << "...Charged room R1 at rate:800" << 1
+                                                   << at(12, 4, 8) << "12/04/2024";
     }
     void dischargeDay()
     {
@@ -154,17 +160,20 @@ private Q_SLOTS:
         QFETCH(QVariant, billedDate);
         QFETCH(QString, note);
         QFETCH(int, rows);
+        QFETCH(QDateTime, last);
+        QFETCH(QString, refNum);
         billingtest::Site s;
         addRoom(s, QStringLiteral("R1"), 800);
-        admit(s, QStringLiteral("P1"), at(12, 1, 8), QStringLiteral("R1"), 0, at(12, 5, 8));
+        admit(s, QStringLiteral("P1"), at(12, 1, 8), QStringLiteral("R1"), 0, last);
         if (notice)
             s.exec(QStringLiteral("INSERT INTO Station..tbNurseDischargeNotice (IDNum, BilledDate) VALUES ('P1', ?)"), {billedDate});
         billing::StringLogBox log;
         passAt(s, at(12, 5, 15), log);
         QVERIFY2(log.text().endsWith(note + QStringLiteral("----\r\n")), qPrintable(log.text()));
         QCOMPARE(refNums(s).size(), rows);
-        if (rows) {
-            QCOMPARE(refNums(s).first(), QStringLiteral("12/05/2024"));
+        if (rows)
+            QCOMPARE(refNums(s).first(), refNum);
+        if (rows && !billedDate.isValid()) {
             // Later passes that day find the day charged; RoomChargeDate stays on the day.
             passAt(s, at(12, 5, 16), log);
             QVERIFY(log.text().contains(QStringLiteral("already charged.\r\n")));
@@ -221,10 +230,13 @@ private Q_SLOTS:
         admit(s, QStringLiteral("B"), at(12, 1, 8), QStringLiteral("R1"), QStringLiteral("maybe"));
         admit(s, QStringLiteral("C"), at(12, 1, 8), QStringLiteral("R9"));
         admit(s, QStringLiteral("D"), at(12, 1, 8));
+        // Room-In is converted only when a day is charged: a patient not yet due is just skipped.
+        admit(s, QStringLiteral("E"), at(12, 2, 8), QStringLiteral("R1"), QStringLiteral("maybe"));
         billing::StringLogBox log;
         const auto r = passAt(s, at(12, 2, 9), log);
         QVERIFY(!r.failed);
         QCOMPARE(r.skippedOnError, 2);
+        QVERIFY(log.text().endsWith(QStringLiteral("\tR1\t Last charged: ...Skipped elapsed hours:1----\r\n")));
         QVERIFY(log.text().contains(QStringLiteral("...Not charged: Invalid use of Null----\r\n")));
         QVERIFY(log.text().contains(QStringLiteral("...Not charged: Type mismatch----\r\n")));
         QVERIFY(log.text().contains(QStringLiteral(" Room not found:R9----\r\n")));
