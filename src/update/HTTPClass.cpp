@@ -120,7 +120,10 @@ QString HTTPClass::CStringToVBString(const QString &psCString)
 bool HTTPClass::OpenHTTP(const QString &Server, int Port, const QString &UserName, const QString &Password)
 {
     CloseHTTP();
-    if (Server.trimmed().isEmpty() || Port <= 0 || Port > 65535)
+    // Port 0 asks for the protocol's default port.
+    if (Port == 0)
+        Port = 80;
+    if (Server.trimmed().isEmpty() || Port < 0 || Port > 65535)
         return false;
     // Connecting once here turns an unknown or unreachable server into a failed open, which
     // the callers report once, instead of a failure on every request.
@@ -253,7 +256,10 @@ bool HTTPClass::run(Transfer &t)
                 break;
             }
             received += chunk.size();
-            update::downloadProgress().setDownloaded(wholeOrNothing(double(received) / double(length) * 100.0 - 1.0)
+            // Progress counts whole 1 KB blocks, a short last block as a full one, so a
+            // finished transfer can show a little over 99%.
+            const qint64 counted = (received + 1023) / 1024 * 1024;
+            update::downloadProgress().setDownloaded(wholeOrNothing(double(counted) / double(length) * 100.0 - 1.0)
                                              + QStringLiteral("% "));
             QCoreApplication::processEvents();
         }

@@ -29,9 +29,9 @@ public:
     // the upper index.
     int fieldCapacity() const { return m_capacity; }
 
-    // Forgets any earlier session and prepares one for Server:Port. Fails (false) when the
-    // host cannot be reached, so callers report "Http not open." instead of failing later on
-    // every request.
+    // Forgets any earlier session and prepares one for Server:Port (0: the default port 80).
+    // Fails (false) when the host cannot be reached, so callers report "Http not open."
+    // instead of failing later on every request.
     bool OpenHTTP(const QString &Server, int Port = 80, const QString &UserName = QString(),
                   const QString &Password = QString());
     void CloseHTTP();

@@ -101,16 +101,25 @@ void frmUpdate::guarded(const std::function<void()> &action)
     try {
         action();
     } catch (const std::exception &e) {
+        // Whatever stopped half-way, the window must be usable (and closable) again.
+        enableUpdateButtons(true);
+        showPlsWait(false);
         busyPointer(false);
         platform::dialogs().message(QString::fromUtf8(e.what()));
     }
+}
+
+bool frmUpdate::processing() const
+{
+    // The update buttons are disabled exactly while a check or an update runs.
+    return !m_ui->cmdGetUpdates->isEnabled();
 }
 
 void frmUpdate::closeEvent(QCloseEvent *event)
 {
     // While an update is processed its procedure is still running on this window (the
     // download yields to the event loop); the window closes once it is done.
-    if (!m_ui->cmdGetUpdates->isEnabled()) {
+    if (processing()) {
         event->ignore();
         return;
     }
@@ -125,7 +134,9 @@ void frmUpdate::Timer1_Timer()
     m_ui->txtCurrentDateTime->setText(dateTimeText(now));
     const qint64 left = AutoCheckSeconds - m_lastCheck.secsTo(now);
     m_ui->txtLastCheckSecs->setText(QString::number(left));
-    if (left > 0)
+    // A check due while an update runs waits for the next tick after it: a check now would
+    // reload List2 under the update that is about to record its line by position.
+    if (left > 0 || processing())
         return;
     // The next wait starts now, so ticks that arrive during the check do not start another.
     m_lastCheck = now;
@@ -142,33 +153,34 @@ void frmUpdate::cmdGetUpdates_Click()
 void frmUpdate::cmdUpdate_Click()
 {
     const int row = m_ui->List2->currentRow();
-    if (!m_work.List2.isEmpty() && row >= 0)
+    if (!processing() && !m_work.List2.isEmpty() && row >= 0)
         guarded([&] { m_work.ProcessUpdate(row, update::UpdateList::New, true); });
 }
 
 void frmUpdate::cmdUpdateAll_Click()
 {
-    guarded([this] { m_work.ApplyAllUpdates(); });
+    if (!processing())
+        guarded([this] { m_work.ApplyAllUpdates(); });
 }
 
 void frmUpdate::cmdViewScript_Click()
 {
     const int row = m_ui->List2->currentRow();
-    if (row >= 0)
+    if (!processing() && row >= 0)
         guarded([&] { m_work.ProcessUpdate(row, update::UpdateList::New, false); });
 }
 
 void frmUpdate::cmdDisregard_Click()
 {
     const int row = m_ui->List2->currentRow();
-    if (row >= 0 && row < m_work.List2.size())
+    if (!processing() && row >= 0 && row < m_work.List2.size())
         guarded([&] { m_work.MarkInstalled(update::UpdateList::New, row, QStringLiteral("Disregard")); });
 }
 
 void frmUpdate::cmdReGetUpdate_Click()
 {
     const int row = m_ui->List1->currentRow();
-    if (!m_work.List1.isEmpty() && row >= 0)
+    if (!processing() && !m_work.List1.isEmpty() && row >= 0)
         guarded([&] { m_work.ProcessUpdate(row, update::UpdateList::Installed, true); });
 }
 

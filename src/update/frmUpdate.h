@@ -43,6 +43,11 @@ private:
     void List2_Click();
     // Runs one window action; a file error ends up in a message box, not in the event loop.
     void guarded(const std::function<void()> &action);
+    // A check or an update is under way. Downloads and script batches let window events run,
+    // and the list actions (Disregard, Re-Get, View Script, a double click) address List1 and
+    // List2 by position, so a click on them is ignored until it is done instead of shifting
+    // the rows under it.
+    bool processing() const;
 
     // update::UpdateView
     void enableUpdateButtons(bool enable) override;

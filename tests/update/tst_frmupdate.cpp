@@ -205,6 +205,74 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests().size(), 4);
     }
 
+    void listActionsAndTheAutomaticCheckWaitForTheUpdateUnderWay_data()
+    {
+        QTest::addColumn<bool>("timer");
+        QTest::newRow("disregard another entry") << false;
+        QTest::newRow("automatic check falls due") << true;
+    }
+    void listActionsAndTheAutomaticCheckWaitForTheUpdateUnderWay()
+    {
+        QFETCH(bool, timer);
+        UpdateFixture site(m_server);
+        SaveSetting(QStringLiteral("NORVIX"), QStringLiteral("Launcher"), QStringLiteral("chkAutoCheck"),
+                    timer ? QStringLiteral("1") : QStringLiteral("0"));
+        update::updateServer().txtfldrname = QStringLiteral("slow/apps");   // about a second for the big file
+        publish("1|x|Lab|FILE|lab\\a.exe\r\n2|x|Lab|FILE|lab\\big.bin\r\n");
+        m_server.put(QStringLiteral("apps/lab/a.exe"), "a");
+        m_server.put(QStringLiteral("apps/lab/big.bin"), QByteArray(1024 * 1024, 'b'));
+        auto w = window();
+        child<QPushButton>(w.get(), "cmdGetUpdates")->click();
+        auto *list2 = child<QListWidget>(w.get(), "List2");
+        QCOMPARE(list2->count(), 2);
+        list2->setCurrentRow(1);
+        m_server.clearRequests();
+
+        bool acted = false;
+        QTimer::singleShot(300, w.get(), [&] {
+            acted = true;
+            if (timer) {
+                m_clock.advanceSecs(1200);
+                w->Timer1_Timer();
+            } else {
+                list2->setCurrentRow(0);
+                child<QPushButton>(w.get(), "cmdDisregard")->click();
+            }
+        });
+        child<QPushButton>(w.get(), "cmdUpdate")->click();
+        QVERIFY(acted);
+        // Only the update under way was fetched and recorded, under its own line.
+        QStringList paths;
+        for (const QString &p : m_server.requestedPaths())
+            paths << p.section(u'?', 0, 0);
+        QCOMPARE(paths, QStringList{QStringLiteral("/slow/apps/lab/big.bin")});
+        const QString ledger = site.programFolder() + QStringLiteral("/InstalledUpdates.txt");
+        QCOMPARE(UpdateFixture::read(ledger), QByteArray("2|x|Lab|FILE|lab\\big.bin \r\n\r\n"));
+        QCOMPARE(items(list2), QStringList{QStringLiteral("1|x|Lab|FILE|lab\\a.exe")});
+
+        if (timer) {
+            // The check that fell due starts on the first tick after the update.
+            w->Timer1_Timer();
+            QVERIFY(list2->count() == 0);
+            QVERIFY(UpdateFixture::read(ledger).startsWith("1|x|Lab|FILE|lab\\a.exe \r\n2|"));
+        }
+    }
+
+    void aFileErrorLeavesTheWindowUsable()
+    {
+        UpdateFixture site(m_server);
+        publish("1|x|Lab|FILE|lab\\a.exe\r\n");
+        // The temporary file of the update list cannot be made: a folder holds its name.
+        QVERIFY(QDir().mkpath(site.programFolder() + QStringLiteral("/updates.txt - new")));
+        auto w = window();
+        const qsizetype shownBefore = site.dialogs.shown.size();   // the missing database, on opening
+        child<QPushButton>(w.get(), "cmdGetUpdates")->click();
+        QCOMPARE(site.dialogs.shown.size(), shownBefore + 1);
+        QVERIFY(child<QPushButton>(w.get(), "cmdGetUpdates")->isEnabled());
+        QVERIFY(!child<QGroupBox>(w.get(), "fraPlsWait")->isVisibleTo(w.get()));
+        QVERIFY(w->close());
+    }
+
     void editUpdatesFileAndManualUpdate()
     {
         UpdateFixture site(m_server);

@@ -177,6 +177,35 @@ private Q_SLOTS:
         QVERIFY(!shared::requestFailed());
     }
 
+    void waitWindowShowsSizeAndProgress_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("progress");
+        // 2560 bytes are three 1 KB blocks, the last one short: 3072 / 2560 * 100 - 1.
+        QTest::newRow("with length") << "apps" << "2.5kb" << "119% ";
+        // Without a length the size counts as 1 byte; the file itself arrives whole.
+        QTest::newRow("without length") << "nolen/apps" << "0.0009765625kb" << "307199% ";
+    }
+    void waitWindowShowsSizeAndProgress()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, size);
+        QFETCH(QString, progress);
+        UpdateFixture site(m_server);
+        update::updateServer().txtfldrname = folder;
+        const QByteArray body(2560, 'k');
+        m_server.put(QStringLiteral("apps/lab/k.bin"), body);
+        HttpGetFile(QStringLiteral("lab\\k.bin"), false);
+        QVERIFY(!shared::requestFailed());
+        QCOMPARE(UpdateFixture::read(site.local(QStringLiteral("lab/k.bin"))), body);
+        auto *wait = qobject_cast<frmPlsWait *>(windows::existing(QStringLiteral("frmPlsWait")));
+        QVERIFY(wait);
+        QVERIFY(!wait->isVisible());
+        QCOMPARE(wait->findChild<QLabel *>(QStringLiteral("lblFileSize"))->text(), size);
+        QCOMPARE(wait->findChild<QLabel *>(QStringLiteral("lblDownloaded"))->text(), progress);
+    }
+
     void unreachableServer()
     {
         UpdateFixture site(m_server);

@@ -6,6 +6,7 @@ A path may start with one of these prefixes, which are removed before the file i
   /auth/        demands Basic authentication with --user and --password
   /slow/        sends the body in small pieces with a pause between them (for Cancel)
   /nolm/        leaves out the Last-Modified header
+  /nolen/       leaves out Content-Length and ends the body by closing the connection
   /status/NNN/  answers with status NNN and a small HTML error page
   /echo         answers with the request itself (method, path, chosen headers, body)
 Every request is appended to --log as one JSON line. The chosen port (free, picked by the
@@ -71,7 +72,7 @@ class Handler(BaseHTTPRequestHandler):
                 self.headers.get("Content-Type", ""), body.decode("latin-1"))
             return self.send_small(200, text.encode("latin-1"), "text/plain")
 
-        auth = slow = nolm = False
+        auth = slow = nolm = nolen = False
         while True:
             if path.startswith("/auth/"):
                 auth, path = True, path[5:]
@@ -79,6 +80,8 @@ class Handler(BaseHTTPRequestHandler):
                 slow, path = True, path[5:]
             elif path.startswith("/nolm/"):
                 nolm, path = True, path[5:]
+            elif path.startswith("/nolen/"):
+                nolen, path = True, path[6:]
             elif path.startswith("/status/"):
                 code = int(path.split("/")[2])
                 return self.send_small(code, b"<html><body>error %d</body></html>" % code)
@@ -99,7 +102,11 @@ class Handler(BaseHTTPRequestHandler):
         size = os.path.getsize(local)
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
-        self.send_header("Content-Length", str(size))
+        if nolen:
+            self.send_header("Connection", "close")
+            self.close_connection = True
+        else:
+            self.send_header("Content-Length", str(size))
         if not nolm:
             self.send_header("Last-Modified", email.utils.formatdate(os.path.getmtime(local), usegmt=True))
         self.end_headers()
