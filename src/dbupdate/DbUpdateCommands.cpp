@@ -59,6 +59,10 @@ int runDbUpdateCommand(const QStringList &args, QTextStream &out, QTextStream &e
         err << "db-update: " << job.scriptsFailed() << " script(s) failed\n";
         return 1;
     }
+    if (job.workIncomplete()) {
+        err << "db-update: the update did not finish, see the log above\n";
+        return 1;
+    }
     return 0;
 }
 

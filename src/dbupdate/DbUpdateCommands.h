@@ -7,6 +7,7 @@
 void registerDbUpdateCommands();
 
 // norvix-studio db-update [--app-dir DIR] [--update-server HOST]: one nightly cycle without
-// windows. Prints the log; exit 0 when done, 1 when a script failed, 2 for a usage error,
+// windows. Prints the log; exit 0 when done, 1 when a script failed or the cycle could not
+// finish (a listing or the run loop failed), 2 for a usage error,
 // 3 when the local database or the update server could not be reached.
 int runDbUpdateCommand(const QStringList &args, QTextStream &out, QTextStream &err);

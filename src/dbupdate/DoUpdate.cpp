@@ -114,6 +114,8 @@ bool DoUpdate::cmdRunUpdate(int index)
             m_env.ask().message(message);
         } else {
             info = message;
+            if (onInfo)
+                onInfo();
             if (openFixWindow)
                 openFixWindow(QStringLiteral("TO FIX ON UPDATE SERVER") + message, fields.version);
         }

@@ -37,6 +37,8 @@ public:
     std::function<void()> onUnload;
     // A row was loaded into the fields.
     std::function<void()> onLoaded;
+    // `info` (lblINFO) changed during a run.
+    std::function<void()> onInfo;
     // A batch failed in an automatic run: open a new script window on the update server's
     // store, titled `title`, reloaded from server number `serverNumber`.
     std::function<void(const QString &title, const QString &serverNumber)> openFixWindow;

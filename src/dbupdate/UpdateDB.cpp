@@ -113,6 +113,7 @@ bool UpdateDB::ListUpdates(int index)
         }
         rs.close();
     } catch (const std::exception &e) {
+        m_incomplete = true;
         m_env.write(errorDescription(e) + sql);
         if (m_env.reopenLocal)
             m_env.reopenLocal();
@@ -180,6 +181,7 @@ bool UpdateDB::RunPendingUpdates(QString *error)
         }
         version.close();
     } catch (const std::exception &e) {
+        m_incomplete = true;
         m_worker->Mode = 0;
         if (error)
             *error = errorDescription(e);
@@ -232,7 +234,7 @@ void UpdateDB::AutoUpdateCycle()
             break;
         ListUpdates(0);
         m_env.letEventsRun();
-        const int listed = grid[1].rowCount();
+        const QStringList fetched = firstCells(grid[1]);
         const QString newestBefore = lastVer[0];
         FetchUpdates();
         m_env.letEventsRun();
@@ -241,15 +243,18 @@ void UpdateDB::AutoUpdateCycle()
             m_env.write(error);
         m_env.letEventsRun();
         ListUpdates(1);
-        if (grid[1].rowCount() == 0)
+        if (grid[1].rowCount() == 0 || StopRequested)
             break;
         // The server lists what is newer than the newest local version; when copying did not
-        // raise it, the next pass would list and copy the same scripts again, all night.
-        if (listed > 0 && Val(lastVer[0]) <= Val(newestBefore)) {
+        // raise it and the server offers the very rows just copied, the next pass would copy
+        // them again, all night. Rows left in the grid from an earlier listing (Show All, a
+        // search) may well be old ones: the fresh listing after them still gets its pass.
+        if (!fetched.isEmpty() && Val(lastVer[0]) <= Val(newestBefore) && firstCells(grid[1]) == fetched) {
             m_env.write(QStringLiteral("Automatic update stopped: %1 scripts were fetched but the newest local version "
                                        "stayed at %2, so the update server would offer the same scripts again.")
-                            .arg(listed)
+                            .arg(fetched.size())
                             .arg(newestBefore.isEmpty() ? QStringLiteral("0") : newestBefore));
+            m_incomplete = true;
             break;
         }
     }

@@ -62,6 +62,9 @@ public:
     // For the headless command: a connect that failed and scripts whose run failed.
     bool serverConnectFailed() const { return m_connectFailed; }
     int scriptsFailed() const { return m_worker->failedRuns() - m_failedBefore; }
+    // Work left undone: a listing or the run loop failed, or a cycle stopped because its
+    // copies did not advance the newest local version.
+    bool workIncomplete() const { return m_incomplete; }
 
 private:
     void setCurrentRow(int index, int row) { if (view) view->currentRow(index, row); }
@@ -72,4 +75,5 @@ private:
     int m_failedBefore = 0;
     bool m_cycleRunning = false;
     bool m_connectFailed = false;
+    bool m_incomplete = false;
 };

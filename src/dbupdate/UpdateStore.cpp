@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QVariant>
 
+#include <cmath>
+
 QString UpdatesDBName(int index)
 {
     switch (index) {
@@ -31,8 +33,9 @@ void ListFilters::resetForCycle()
 bool isNumericText(const QString &text)
 {
     bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
+    const double value = text.trimmed().toDouble(&ok);
+    // The number parser also takes "inf" and "nan"; to someone searching scripts they are words.
+    return ok && std::isfinite(value);
 }
 
 namespace {

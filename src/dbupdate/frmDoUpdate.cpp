@@ -25,6 +25,7 @@ frmDoUpdate::~frmDoUpdate()
         // The shared worker outlives this window: it must not call back into it.
         m_worker->onLoaded = nullptr;
         m_worker->onUnload = nullptr;
+        m_worker->onInfo = nullptr;
         m_worker->shownBy = nullptr;
     }
 }
@@ -64,6 +65,7 @@ void frmDoUpdate::wire()
     m_worker->shownBy = this;
     m_worker->onLoaded = [this] { showFields(); };
     m_worker->onUnload = [this] { close(); };
+    m_worker->onInfo = [this] { m_ui->lblINFO->setText(m_worker->info); };
 
     connect(m_ui->cmdRunUpdate_0, &QPushButton::clicked, this, [this] { runUpdate(0); });
     connect(m_ui->cmdRunUpdate_1, &QPushButton::clicked, this, [this] { runUpdate(1); });

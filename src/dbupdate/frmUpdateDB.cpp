@@ -90,18 +90,37 @@ void frmUpdateDB::setColumnWidths(int index)
 
 void frmUpdateDB::closeEvent(QCloseEvent *e)
 {
+    if (m_working > 0) {
+        // The loop below this event still uses the window: stop it and close after it.
+        m_job.StopRequested = true;
+        m_closePending = true;
+        e->ignore();
+        return;
+    }
     SaveWindowPlacement(this);
     QWidget::closeEvent(e);
 }
 
+void frmUpdateDB::whileWorking(const std::function<void()> &work)
+{
+    ++m_working;
+    work();
+    if (--m_working == 0 && m_closePending) {
+        m_closePending = false;
+        close();
+    }
+}
+
 void frmUpdateDB::busy(const std::function<void()> &work)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents();
-    m_job.StopRequested = false;
-    takeFilters();
-    work();
-    QApplication::restoreOverrideCursor();
+    whileWorking([&] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QCoreApplication::processEvents();
+        m_job.StopRequested = false;
+        takeFilters();
+        work();
+        QApplication::restoreOverrideCursor();
+    });
 }
 
 void frmUpdateDB::wire()
@@ -126,10 +145,12 @@ void frmUpdateDB::wire()
         });
     });
     connect(m_ui->cmdUpdateNow, &QPushButton::clicked, this, [this] {
-        takeFilters();
-        m_job.AutoUpdateCycle();
+        whileWorking([this] {
+            takeFilters();
+            m_job.AutoUpdateCycle();
+        });
     });
-    connect(m_ui->cmdRunAll, &QPushButton::clicked, this, [this] { m_job.RunAll(); });
+    connect(m_ui->cmdRunAll, &QPushButton::clicked, this, [this] { whileWorking([this] { m_job.RunAll(); }); });
     connect(m_ui->cmdStop, &QPushButton::clicked, this, [this] { m_job.StopRequested = true; });
     connect(m_ui->cmdCancel, &QPushButton::clicked, this, &QWidget::close);
     connect(m_ui->cmdCreateUpdatesDB_0, &QPushButton::clicked, this, [this] { m_job.createUpdatesDB(0); });
@@ -145,8 +166,10 @@ void frmUpdateDB::wire()
     connect(m_ui->txtPW, &QLineEdit::textChanged, this, &frmUpdateDB::txtPWChange);
     connect(m_tmrRunning, &QTimer::timeout, this, [this] { m_ui->fraRunning->setVisible(m_ui->fraRunning->isHidden()); });
     connect(m_tmrAutoUpdate, &QTimer::timeout, this, [this] {
-        takeFilters();
-        m_job.tmrAutoUpdateTick();
+        whileWorking([this] {
+            takeFilters();
+            m_job.tmrAutoUpdateTick();
+        });
     });
     // The boxes are read when a listing starts; the unit changes some of them itself.
     for (QCheckBox *box : {m_ui->chkTop50, m_ui->chkShowPending, m_ui->chkExecuted, m_ui->chkDescending, m_ui->chkMissing,
@@ -198,6 +221,7 @@ void frmUpdateDB::txtPWChange(const QString &text)
 {
     if (text == u"316k") {
         m_ui->fraNORVIX->setVisible(true);
+        takeFilters();   // the listing reads the boxes as they stand, the start date among them
         m_job.ListUpdates(1);
     } else if (text != u"731") {
         m_ui->fraNORVIX->setVisible(false);

@@ -29,6 +29,7 @@ private:
     void wire();
     void wireFilters();
     void busy(const std::function<void()> &work);
+    void whileWorking(const std::function<void()> &work);
     void chkAutoUpdateClick(bool checked);
     void txtPWChange(const QString &text);
     void takeFilters();
@@ -47,4 +48,8 @@ private:
     QTimer *m_tmrAutoUpdate = nullptr;
     QTimer *m_tmrRunning = nullptr;
     bool m_showingFilters = false;
+    // Loops yield to the event loop between rows, so a close can arrive in the middle of one:
+    // it is held back until the outermost piece of work has returned.
+    int m_working = 0;
+    bool m_closePending = false;
 };

@@ -82,7 +82,29 @@ private Q_SLOTS:
         QCOMPARE(job.grid[1].rowCount(), 0);
         QCOMPARE(job.lastVer[0], QStringLiteral("145"));
         QVERIFY(!job.cycleRunning());
+        QVERIFY(!job.workIncomplete());
         QVERIFY(fx.dialogs.shown.isEmpty());
+    }
+
+    // Rows left in the server grid by a "Show All" listing are old scripts: copying them does
+    // not raise the newest local version, yet the fresh listing after them must still be run.
+    void staleServerGridAtStart()
+    {
+        DbUpdateFixture fx(20);
+        catchUpSite(fx, 20, 25);
+        UpdateDB job(fx.env);
+        job.updateServer = fx.serverHost();
+        job.filters.startDate = lastMonth();
+        job.filters.showAll = true;
+        QVERIFY(job.ListUpdates(1));
+        QCOMPARE(job.grid[1].cell(0, 0), QStringLiteral("1"));
+        job.AutoUpdateCycle();
+
+        QCOMPARE(fetchCounts(fx.log), (QStringList{"20", "5"}));
+        QVERIFY(fx.logged(QStringLiteral("Automatic update stopped")).isEmpty());
+        QCOMPARE(fx.dbversion().toInt(), 25);
+        QCOMPARE(fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.tbApplied")).toInt(), 5);
+        QVERIFY(!job.workIncomplete());
     }
 
     // Copies that never raise the newest local version end the cycle with the reason.
@@ -101,6 +123,7 @@ private Q_SLOTS:
         QCOMPARE(fetchCounts(fx.log), (QStringList{"0", "3"}));
         QCOMPARE(fx.log.count(QStringLiteral("Getting update: 1 ")), 1);
         QVERIFY(fx.log.last().startsWith(QStringLiteral("Automatic update stopped: 3 scripts were fetched but the newest local version stayed at 0")));
+        QVERIFY(job.workIncomplete());
     }
 
     void stopEndsTheCycle()
@@ -119,6 +142,7 @@ private Q_SLOTS:
         QCOMPARE(fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.DBUpdates")).toInt(), 1);
         QCOMPARE(fx.localStatus("1", "RunStatus").toString(), QString());
         QCOMPARE(fx.log.count(QStringLiteral("Update complete.")), 1);   // the first pass only
+        QVERIFY(fx.logged(QStringLiteral("Automatic update stopped")).isEmpty());   // stopped by hand, not stuck
         QVERIFY(!job.cycleRunning());
     }
 
@@ -203,11 +227,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("script");
         QTest::addColumn<int>("rc");
         QTest::addColumn<QString>("printed");
+        QTest::addColumn<bool>("dbversionColumn");
 
-        QTest::newRow("up to date") << "fixture" << "INSERT INTO Build_File.dbo.tbHeadless VALUES (1)" << 0 << "Update complete.";
-        QTest::newRow("host from the setting") << "setting" << "INSERT INTO Build_File.dbo.tbHeadless VALUES (1)" << 0 << "Connected to update server.";
-        QTest::newRow("failing script") << "fixture" << "INSERT INTO Build_File.dbo.nothere VALUES (1)" << 1 << "     ERR on ID:";
-        QTest::newRow("update server unreachable") << "nowhere" << "" << 3 << "Cannot connect to update server.";
+        QTest::newRow("up to date") << "fixture" << "INSERT INTO Build_File.dbo.tbHeadless VALUES (1)" << 0 << "Update complete." << true;
+        QTest::newRow("host from the setting") << "setting" << "INSERT INTO Build_File.dbo.tbHeadless VALUES (1)" << 0 << "Connected to update server." << true;
+        QTest::newRow("failing script") << "fixture" << "INSERT INTO Build_File.dbo.nothere VALUES (1)" << 1 << "     ERR on ID:" << true;
+        QTest::newRow("update server unreachable") << "nowhere" << "" << 3 << "Cannot connect to update server." << true;
+        // Nothing could be run: fetched but pending is no success.
+        QTest::newRow("run loop fails") << "fixture" << "INSERT INTO Build_File.dbo.tbHeadless VALUES (1)" << 1 << "dbversion" << false;
     }
 
     void headless()
@@ -216,9 +243,14 @@ private Q_SLOTS:
         QFETCH(QString, script);
         QFETCH(int, rc);
         QFETCH(QString, printed);
+        QFETCH(bool, dbversionColumn);
 
         DbUpdateFixture fx(0);
         fx.local.execute(QStringLiteral("CREATE TABLE Build_File.dbo.tbHeadless (n int)"));
+        if (!dbversionColumn) {
+            fx.local.execute(QStringLiteral("DROP TABLE PATIENT_DATA.dbo.tbHospitalInfo"));
+            fx.local.execute(QStringLiteral("CREATE TABLE PATIENT_DATA.dbo.tbHospitalInfo (HospitalID int)"));
+        }
         if (!script.isEmpty())
             fx.addServerScript(script + QStringLiteral("\r\nGO\r\n"));
         shared::resetSharedStateForTests();
@@ -242,7 +274,7 @@ private Q_SLOTS:
         if (rc == 0)
             QCOMPARE(fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.tbHeadless")).toInt(), 1);
         if (rc == 1)
-            QCOMPARE(fx.localStatus("1", "RunStatus").toString(), QStringLiteral("1"));
+            QCOMPARE(fx.localStatus("1", "RunStatus").toString(), dbversionColumn ? QStringLiteral("1") : QString());
 
         settings::write(settings::UpdateServer, settings::DefaultUpdateServer);
         UpdateServerConn().close();

@@ -35,6 +35,11 @@ private Q_SLOTS:
             << 0 << "ed" << "abc" << "" << ""
             << QStringLiteral("Select *  from Build_FILE.dbo.DBUpdates where 1=1  and script like '%abc%'and (1=0  or runstatus=1)  order by cast(version as bigint) desc   ")
             << "ed";
+        QTest::newRow("local search for a word the number parser takes")
+            << 0 << "tp" << "inf" << "" << ""
+            << QStringLiteral("Select top 20 *  from Build_FILE.dbo.DBUpdates where 1=1  and script like '%inf%'and (1=0  or runstatus=0 or runstatus is null ) ")
+                   + localOrder
+            << "tp";
         QTest::newRow("server default, empty newest local version")
             << 1 << "tp" << "" << "" << "11/12/2026"
             << QStringLiteral("Select top 20 *  from UPDATES.dbo.DBUpdates where 1=1  and id>0 and [datetime]  > convert(datetime,'11/12/2026')    order by cast(id as bigint) asc  ")

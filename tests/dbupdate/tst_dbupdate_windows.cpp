@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -201,6 +202,21 @@ private Q_SLOTS:
         QCOMPARE(m_log.content.count(QStringLiteral("Fetch complete.")), 2);   // 3 run, then 4 and 5 fetched and run
     }
 
+    // Cancel pressed while "Update Now" yields: the cycle stops at its next check and the
+    // window closes after it, not under it.
+    void closeDuringCycle()
+    {
+        QPointer<frmUpdateDB> w = openWindow();
+        w->show();
+        QTimer::singleShot(0, w.data(), [this, w] { child<QPushButton>(w.data(), "cmdCancel")->click(); });
+        child<QPushButton>(w, "cmdUpdateNow")->click();
+        QVERIFY(w);
+        QVERIFY(!w->isVisible());
+        QVERIFY(!w->job().cycleRunning());
+        QCOMPARE(fx->dbversion().toInt(), 2);   // stopped before anything ran
+        QTRY_VERIFY(w.isNull());
+    }
+
     void accessCodeOneCharacterAtATime()
     {
         frmUpdateDB *w = openWindow();
@@ -213,6 +229,9 @@ private Q_SLOTS:
         }
         QCOMPARE(child<QTableView>(w, "lstUpdateView_1")->model()->rowCount(), 2);
         QVERIFY(child<QTableView>(w, "lstUpdateView_1")->isColumnHidden(1));   // Version
+        // The listing took the start date the window set at load.
+        QVERIFY(m_log.content.contains(QStringLiteral(" and id>3 and [datetime]  > convert(datetime,'")
+                                       + child<QLineEdit>(w, "txtStartDate")->text() + QStringLiteral("') ")));
         pw->setText(QStringLiteral("731"));
         QVERIFY(!frame->isHidden());
         pw->setText(QStringLiteral("x"));
@@ -225,9 +244,12 @@ private Q_SLOTS:
         fx->local.execute(QStringLiteral("UPDATE Build_File.dbo.DBUpdates SET Script = 'SELECT * FROM nothere' WHERE Version = '3'"));
         fx->server.execute(QStringLiteral("UPDATE Updates.dbo.DBUpdates SET Script = 'SELECT 3 -- server copy' WHERE ID = 3"));
         frmUpdateDB *w = openWindow();
+        // The shared script window the loop drives; closing it after each row only hides it.
+        auto *sharedWindow = new frmDoUpdate(frmDoUpdate::sharedWorker());
         child<QPushButton>(w, "cmdConnectDB")->click();
         child<QPushButton>(w, "cmdUpdateDB")->click();
         QVERIFY2(fx->dialogs.shown.isEmpty(), qPrintable(fx->dialogs.texts().join(u'|')));
+        QVERIFY(child<QLabel>(sharedWindow, "lblINFO")->text().startsWith(QStringLiteral("     ERR on ID:3 Ver:3 ... ")));
         frmDoUpdate *fix = nullptr;
         for (QWidget *t : QApplication::topLevelWidgets())
             if (t->windowTitle().startsWith(QStringLiteral("TO FIX ON UPDATE SERVER     ERR on ID:3 Ver:3 ... ")))
