@@ -13,6 +13,15 @@ namespace {
     throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(near));
 }
 
+// Statements that are only checked here, never run by SQLite, must still be well formed:
+// a parenthesis without its partner is a syntax error, not an accepted statement.
+void requireBalancedParens(const QVector<Token> &s, const QVector<int> &match)
+{
+    for (int i = 0; i < s.size(); ++i)
+        if ((s.at(i).isSymbol("(") || s.at(i).isSymbol(")")) && match.at(i) < 0)
+            syntaxError(s, s.at(i).isSymbol(")") ? i : int(s.size()) - 1);
+}
+
 bool isTableConstraint(const Token &t)
 {
     return t.isWord("CONSTRAINT") || t.isWord("PRIMARY") || t.isWord("UNIQUE") || t.isWord("FOREIGN")
@@ -139,6 +148,7 @@ Rewritten TSqlRewriter::rewriteCreate(const Statement &s)
     if (i < n && s.at(i).isWord("DATABASE")) {
         if (i + 1 >= n || !s.at(i + 1).isName())
             syntaxError(s, i + 1);
+        requireBalancedParens(s, match);
         out.action = Rewritten::Action::CreateDatabase;
         out.database = s.at(i + 1).name();
         return out;
@@ -233,6 +243,7 @@ Rewritten TSqlRewriter::rewriteAlter(const Statement &s)
     out.ddl = true;
     const QVector<int> match = matchParens(s);
     const int n = int(s.size());
+    requireBalancedParens(s, match);
     if (n > 1 && (s.at(1).isWord("DATABASE") || s.at(1).isWord("INDEX"))) {
         out.action = Rewritten::Action::Noop;
         return out;
@@ -254,6 +265,8 @@ Rewritten TSqlRewriter::rewriteAlter(const Statement &s)
         int from = e + 1;
         if (from < n && s.at(from).isWord("COLUMN"))
             ++from;
+        if (from >= n)
+            syntaxError(s, from - 1);
         for (const auto &d : splitTopLevel(s, from, n, match)) {
             if (d.first < d.second && isTableConstraint(s.at(d.first)))
                 continue;   // constraints added later are not enforced here
@@ -267,7 +280,12 @@ Rewritten TSqlRewriter::rewriteAlter(const Statement &s)
         }
         return out;
     }
-    if (verb.isWord("ALTER") && e + 2 < n && s.at(e + 1).isWord("COLUMN")) {
+    if (verb.isWord("ALTER")) {
+        // ALTER COLUMN name type [NULL | NOT NULL]
+        if (e + 1 >= n || !s.at(e + 1).isWord("COLUMN"))
+            syntaxError(s, e + 1);
+        if (e + 3 >= n || !s.at(e + 2).isName() || !s.at(e + 3).isName())
+            syntaxError(s, qMin(e + 3, n - 1));
         // A typeless engine keeps any width: only the table and the column must exist.
         const QVector<ColumnInfo> cols = m_ctx.columns(ref.first, ref.second);
         if (cols.isEmpty())

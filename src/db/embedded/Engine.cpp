@@ -69,6 +69,11 @@ void Engine::open(const QString &folder, const QString &database)
     }
     m_db = db;
     m_folder = folder;
+    // A bracketed name is an identifier; SQLite's fallback of reading an unknown quoted
+    // identifier as a text literal would turn a misspelt column into a constant instead
+    // of "Invalid column name".
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registerFunctions(m_db);
     sqlite3_progress_handler(m_db, 1000, &Engine::progress, this);
     setCommandTimeout(m_timeoutSeconds);

@@ -49,8 +49,13 @@ QString serverErrorText(const QString &msg, const QString &sql, const Rewritten 
             return QStringLiteral("Cannot drop the table '%1', because it does not exist or you do not have permission.").arg(name);
         return QStringLiteral("Invalid object name '%1'.").arg(name);
     }
-    if ((m = noColumn.match(msg)).hasMatch())
+    if ((m = noColumn.match(msg)).hasMatch()) {
+        static const QRegularExpression createIndex(QStringLiteral("^\\s*CREATE\\s+(UNIQUE\\s+)?INDEX\\b"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        if (createIndex.match(sql).hasMatch())
+            return QStringLiteral("Column name '%1' does not exist in the target table or view.").arg(lastPart(m.captured(1)));
         return QStringLiteral("Invalid column name '%1'.").arg(lastPart(m.captured(1)));
+    }
     if ((m = hasNoColumn.match(msg)).hasMatch())
         return QStringLiteral("Invalid column name '%1'.").arg(m.captured(2));
     if ((m = dupColumn.match(msg)).hasMatch())

@@ -195,8 +195,9 @@ bool isBoundary(const Token &k)
 }
 
 // INSERT INTO t (a, b) VALUES ('12/01/2026', ...): a literal going into a date-time column
-// is stored in the engine's form.
-void markInsertedDates(const QVector<Token> &t, const QHash<QString, ColumnKind> &kinds, QVector<bool> &dateLiteral)
+// is stored in the engine's form, one going into a number column as a number.
+void markInsertedLiterals(const QVector<Token> &t, const QHash<QString, ColumnKind> &kinds, QVector<bool> &dateLiteral,
+                          QVector<bool> &numberLiteral)
 {
     const int n = int(t.size());
     if (n < 4 || !t.first().isWord("INSERT"))
@@ -211,9 +212,9 @@ void markInsertedDates(const QVector<Token> &t, const QHash<QString, ColumnKind>
     }
     if (open < 0 || match.at(open) < 0)
         return;
-    QVector<bool> isDate;
+    QVector<ColumnKind> kindAt;
     for (const auto &c : splitTopLevel(t, open + 1, match.at(open), match))
-        isDate.append(c.second == c.first + 1 && kinds.value(t.at(c.first).name().toLower()) == ColumnKind::DateTime);
+        kindAt.append(c.second == c.first + 1 ? kinds.value(t.at(c.first).name().toLower(), ColumnKind::Other) : ColumnKind::Other);
     int i = match.at(open) + 1;
     if (i >= n || !t.at(i).isWord("VALUES"))
         return;
@@ -222,8 +223,12 @@ void markInsertedDates(const QVector<Token> &t, const QHash<QString, ColumnKind>
             continue;
         int col = 0;
         for (const auto &v : splitTopLevel(t, i + 1, match.at(i), match)) {
-            if (col < isDate.size() && isDate.at(col) && v.second == v.first + 1 && t.at(v.first).kind == TokKind::String)
-                dateLiteral[v.first] = true;
+            if (col < kindAt.size() && v.second == v.first + 1 && t.at(v.first).kind == TokKind::String) {
+                if (kindAt.at(col) == ColumnKind::DateTime)
+                    dateLiteral[v.first] = true;
+                else if (kindAt.at(col) == ColumnKind::Number)
+                    numberLiteral[v.first] = true;
+            }
             ++col;
         }
         i = match.at(i);
@@ -246,6 +251,7 @@ QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, Co
     QVector<Level> levels(1);
     QVector<bool> concat(n, false);
     QVector<bool> dateLiteral(n, false);
+    QVector<bool> numberLiteral(n, false);
     auto endSegment = [&](Level &l) {
         if (l.segText)
             for (int p : l.plus)
@@ -288,13 +294,21 @@ QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, Co
         // A date literal compared with, or assigned to, a date-time column is read the way
         // the column stores it ('12/01/2026' -> '2026-12-01 00:00:00'). The literal may be a
         // parameter of a cached statement, so the conversion happens in SQLite.
+        // Likewise a text literal against a number column is read as SQL Server converts it:
+        // blank text is 0 (a watermark set to '' replays from the start instead of comparing
+        // as text and matching nothing), and text that is no number is a conversion error.
         if (isComparison(k) && i > 0 && i + 1 < n) {
-            if (kindOf(i - 1) == ColumnKind::DateTime && t.at(i + 1).kind == TokKind::String
-                && !(i + 2 < n && t.at(i + 2).isSymbol("+")))
-                dateLiteral[i + 1] = true;
-            else if (kindOf(i + 1) == ColumnKind::DateTime && t.at(i - 1).kind == TokKind::String
-                     && !(i > 1 && t.at(i - 2).isSymbol("+")))
-                dateLiteral[i - 1] = true;
+            if (t.at(i + 1).kind == TokKind::String && !(i + 2 < n && t.at(i + 2).isSymbol("+"))) {
+                if (kindOf(i - 1) == ColumnKind::DateTime)
+                    dateLiteral[i + 1] = true;
+                else if (kindOf(i - 1) == ColumnKind::Number)
+                    numberLiteral[i + 1] = true;
+            } else if (t.at(i - 1).kind == TokKind::String && !(i > 1 && t.at(i - 2).isSymbol("+"))) {
+                if (kindOf(i + 1) == ColumnKind::DateTime)
+                    dateLiteral[i - 1] = true;
+                else if (kindOf(i + 1) == ColumnKind::Number)
+                    numberLiteral[i - 1] = true;
+            }
         }
         if (k.isWord("BETWEEN") && i > 0 && kindOf(i - 1) == ColumnKind::DateTime && i + 3 < n
             && t.at(i + 1).kind == TokKind::String && t.at(i + 2).isWord("AND") && t.at(i + 3).kind == TokKind::String) {
@@ -302,7 +316,7 @@ QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, Co
             dateLiteral[i + 3] = true;
         }
     }
-    markInsertedDates(t, kinds, dateLiteral);
+    markInsertedLiterals(t, kinds, dateLiteral, numberLiteral);
     while (!levels.isEmpty()) {
         Level l = levels.takeLast();
         endSegment(l);
@@ -313,8 +327,8 @@ QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, Co
         Token k = t.at(i);
         if (concat.at(i))
             k.text = QStringLiteral("||");
-        if (dateLiteral.at(i)) {
-            o.append(makeWord(QStringLiteral("norvix_dateliteral"), k.pre));
+        if (dateLiteral.at(i) || numberLiteral.at(i)) {
+            o.append(makeWord(QLatin1String(dateLiteral.at(i) ? "norvix_dateliteral" : "norvix_numberliteral"), k.pre));
             o.append(makeSymbol(QStringLiteral("("), QString()));
             k.pre.clear();
             o.append(k);

@@ -30,15 +30,18 @@ void resultError(sqlite3_context *ctx, const QString &s)
 bool isNull(sqlite3_value *v) { return sqlite3_value_type(v) == SQLITE_NULL; }
 
 // A value as a date-time: stored text, 'mm/dd/yyyy' text, or a number of days after 1900-01-01.
+// Blank text is the day 0 of that count, as the server reads an empty date box.
 bool toDateTime(sqlite3_value *v, QDateTime *out)
 {
     const int type = sqlite3_value_type(v);
+    const QDateTime dayZero(QDate(1900, 1, 1), QTime(0, 0));
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
         const double days = sqlite3_value_double(v);
-        *out = QDateTime(QDate(1900, 1, 1), QTime(0, 0)).addMSecs(qint64(std::llround(days * 86400000.0)));
+        *out = dayZero.addMSecs(qint64(std::llround(days * 86400000.0)));
         return true;
     }
-    *out = parseDateTimeText(argText(v));
+    const QString text = argText(v);
+    *out = text.trimmed().isEmpty() ? dayZero : parseDateTimeText(text);
     return out->isValid();
 }
 
@@ -63,8 +66,8 @@ void fnDateLiteral(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
         return sqlite3_result_value(ctx, argv[0]);
-    const QDateTime dt = parseDateTimeText(argText(argv[0]));
-    if (!dt.isValid())
+    QDateTime dt;
+    if (!toDateTime(argv[0], &dt))
         return sqlite3_result_value(ctx, argv[0]);
     resultText(ctx, formatDateTime(dt));
 }
@@ -149,6 +152,28 @@ void fnInt(sqlite3_context *ctx, int, sqlite3_value **argv)
         return resultError(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.")
                                     .arg(argText(argv[0])));
     sqlite3_result_int64(ctx, qint64(std::trunc(d)));
+}
+
+// A text literal compared with or stored into a number column, converted as SQL Server does.
+void fnNumberLiteral(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) != SQLITE_TEXT)
+        return sqlite3_result_value(ctx, argv[0]);
+    const QString s = argText(argv[0]).trimmed();
+    if (s.isEmpty())
+        return sqlite3_result_int(ctx, 0);
+    bool ok = false;
+    const qint64 i = s.toLongLong(&ok);
+    if (ok)
+        return sqlite3_result_int64(ctx, i);
+    const double d = s.toDouble(&ok);
+    if (ok)
+        return sqlite3_result_double(ctx, d);
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return sqlite3_result_int(ctx, 1);
+    if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return sqlite3_result_int(ctx, 0);
+    resultError(ctx, QStringLiteral("Conversion failed when converting the varchar value '%1' to data type int.").arg(argText(argv[0])));
 }
 
 void fnReal(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -422,6 +447,7 @@ void registerFunctions(sqlite3 *db)
         {"norvix_datetime", 1, fnDateTime, true},
         {"norvix_date", 1, fnDate, true},
         {"norvix_dateliteral", 1, fnDateLiteral, true},
+        {"norvix_numberliteral", 1, fnNumberLiteral, true},
         {"norvix_text", 1, fnText, true},
         {"norvix_text", 2, fnText, true},
         {"norvix_text", 3, fnText, true},

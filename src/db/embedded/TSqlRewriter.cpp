@@ -77,6 +77,10 @@ Rewritten TSqlRewriter::rewrite(const Statement &s, bool forUpdate)
         if (s.size() != 2 || !second.isName())
             syntaxError(s.size() > 2 ? s.at(2).text : first.text);
         out.database = second.name();
+        // The Agent's job scripts start with USE [msdb]: say what is missing, not that a
+        // database of that name was never created.
+        if (out.database.compare(QLatin1String("msdb"), Qt::CaseInsensitive) == 0)
+            throw DbError(needsServerMessage(QStringLiteral("SQL Server Agent (the msdb database)")));
         return simple(A::Use);
     }
     if (first.isWord("SET")) {
@@ -200,10 +204,18 @@ QString TSqlRewriter::dml(const QVector<Token> &tokens, Rewritten &out, bool for
         }
     if (wantsColumns) {
         // What the statement's own tables say about their columns decides text or number.
+        // A name that is a number in one table and not in another stays undecided, so that
+        // a literal meant for the text column is never converted to a number.
         QHash<QString, ColumnKind> kinds;
         for (const auto &ref : std::as_const(m_tables))
-            for (const ColumnInfo &c : m_ctx.columns(ref.first, ref.second))
-                kinds.insert(c.name.toLower(), kindOfType(c.type));
+            for (const ColumnInfo &c : m_ctx.columns(ref.first, ref.second)) {
+                const QString name = c.name.toLower();
+                ColumnKind kind = kindOfType(c.type);
+                const auto seen = kinds.constFind(name);
+                if (seen != kinds.constEnd() && *seen != kind && (*seen == ColumnKind::Number || kind == ColumnKind::Number))
+                    kind = ColumnKind::Other;
+                kinds.insert(name, kind);
+            }
         t = rewriteOperators(t, kinds);
     }
     return joinForSqlite(t);

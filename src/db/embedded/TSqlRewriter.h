@@ -41,7 +41,8 @@ QVector<Token> topToLimit(const QVector<Token> &t);
 QVector<Token> aliasPlainColumns(const QVector<Token> &t);
 QVector<Token> rewriteFunctions(const QVector<Token> &t);
 // `+` between text operands becomes `||`; date literals compared with or assigned to a
-// date-time column are written in the stored form. `columns` maps lower-case names to kinds.
+// date-time column are written in the stored form, text literals against a number column
+// are converted to numbers (blank text is 0). `columns` maps lower-case names to kinds.
 QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, ColumnKind> &columns);
 
 // "mm/dd/yyyy[ hh:mm[:ss][ AM|PM]]", "yyyy-mm-dd[ hh:mm:ss[.fff]]", "yyyymmdd" -> stored text.

@@ -109,6 +109,34 @@ void TestEmbeddedCorpus::statement_data()
         "SELECT IDNum, RoomChargeDate FROM PATIENT_DATA..tbPatient WHERE RoomChargeDate IS NOT NULL",
         "IDNum,RoomChargeDate|p3,2026-12-06 22:00:00");
 
+    // Text literals against number columns convert as on the server: blank text is 0.
+    row("watermark set from an empty box replays the feed",
+        "UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum =  '' WHERE HOSPITALID='1' ",
+        "SELECT top 20 SequenceNumber FROM Billing..tbBillDailyBill  WITH (NOLOCK) WHERE 1=1 "
+        "  AND SequenceNumber > (SELECT TOP 1 Last_tbBillDailyBill_SequenceNum FROM PATIENT_DATA..tbHospitalInfo)  "
+        " ORDER BY SequenceNumber ASC", "SequenceNumber|1|2|3");
+    row("duplicate search starts after an empty id",
+        "Select ID,VERSION,SCRIPT,DESCRIPTION   from Build_File.dbo.DBUpdates where 1=1  and type='SCRIPT' and ID > '' ORDER BY ID ASC",
+        "", "ID,VERSION,SCRIPT,DESCRIPTION|1,1,select 1,first|2,2,select [x] from t,second");
+    row("blank text inserted into a number column",
+        "INSERT INTO Billing..tbBillDailyBill (IDNum, Amount) VALUES ('P8', '')",
+        "SELECT Amount FROM Billing..tbBillDailyBill WHERE IDNum = 'P8'", "Amount|0");
+    row("number column against text that is no number",
+        "UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbInvStockCard_SequenceNum = 'abc' WHERE HOSPITALID='1'", "",
+        "ERROR: Conversion failed when converting the varchar value 'abc' to data type int.");
+    row("empty date box reads as the first day of 1900",
+        "UPDATE  PATIENT_DATA..tbPatient  SET  RoomChargeDate = '12/06/2026 10:00 PM' where admdate>convert(Datetime,'')",
+        "SELECT COUNT(*) AS n FROM PATIENT_DATA..tbPatient WHERE RoomChargeDate = '12/06/2026 22:00'", "n|3");
+    // Duplicate scripts are found by their own text as a LIKE pattern, line breaks and all.
+    row("duplicate scripts deleted by pattern",
+        "Insert into Build_File.dbo.DBUpdates (Version,DateTime,TYPE,Module,Description,Script,[BY])  VALUES "
+        "('3',getdate(),'SCRIPT', 'DB','a','UPDATE [t] SET a = `1`\r\nGO\r\n','admin') "
+        "Insert into Build_File.dbo.DBUpdates (Version,DateTime,TYPE,Module,Description,Script,[BY])  VALUES "
+        "('4',getdate(),'SCRIPT', 'DB','','UPDATE [t] SET a = `1`\r\nGO\r\n','admin') "
+        "DELETE   from Build_File.dbo.DBUpdates where 1=1  and type='SCRIPT' AND SCRIPT LIKE 'UPDATE [[]t] SET a = `1`\r\nGO\r\n' "
+        "AND ID <> '3'   ",
+        "SELECT ID, Version FROM Build_File.dbo.DBUpdates ORDER BY ID", "ID,Version|1,1|2,2|3,3");
+
     // Text joining, functions.
     row("text joined with +", "SELECT Company + ' - ' + HospitalID AS x FROM Patient_DATA..tbHospitalInfo", "",
         "x|Norvix General - 1");
@@ -290,6 +318,13 @@ void TestEmbeddedCorpus::statement_data()
     row("use a missing database", "USE Radiology", "",
         "ERROR: Database 'Radiology' does not exist. Make sure that the name is entered correctly.");
     row("missing column", "SELECT Nope FROM Patient_DATA..tbPatient", "", "ERROR: Invalid column name 'Nope'.");
+    row("missing bracketed column", "SELECT [Nope] FROM Patient_DATA..tbPatient WHERE [Status] = 'C'", "",
+        "ERROR: Invalid column name 'Nope'.");
+    row("missing bracketed column in a count", "  SELECT  count ([ID])  as CNT  From [Patient_data].[dbo].tbPatient", "",
+        "ERROR: Invalid column name 'ID'.");
+    row("index on a missing column",
+        "CREATE NONCLUSTERED INDEX [by_OLDHospNum] ON   patient_data.dbo.tbPatient2  ([OLD_HOSPNUM] ASC) ", "",
+        "ERROR: Column name 'OLD_HOSPNUM' does not exist in the target table or view.");
     row("garbage", "garbage ((( ", "", "ERROR: Incorrect syntax near '('.");
     row("misspelt keyword", "SELEC * FROM tbPatient", "", "ERROR: Incorrect syntax near '*'.");
     row("syntax error inside", "SELECT * FROM tbPatient WHERE AND", "", "ERROR: Incorrect syntax near 'AND'.");
@@ -308,7 +343,15 @@ void TestEmbeddedCorpus::statement_data()
     row("failing add of several columns adds none",
         "ALTER TABLE PATIENT_DATA..tbPatient2 ADD NewOne MONEY, BILL_Pharma MONEY",
         "SELECT COUNT(*) AS n FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'tbPatient2' AND COLUMN_NAME = 'NewOne'", "n|0");
+    row("create database with an unclosed parenthesis changes nothing",
+        "Create Database Nodb ON (Name = Nodb, FILENAME = 'x.mdf', SIZE = 4", "USE Nodb",
+        "ERROR: Database 'Nodb' does not exist. Make sure that the name is entered correctly.");
+    row("add without a column", "ALTER TABLE PATIENT_DATA..tbPatient2 ADD ", "", "ERROR: Incorrect syntax near 'ADD'.");
+    row("alter column without a type", "alter table patient_data.dbo.tbPatient  alter column RoomID", "",
+        "ERROR: Incorrect syntax near 'RoomID'.");
     row("agent jobs", "select name FROM msdb.dbo.sysjobs", "", "ERROR: SQL Server Agent (the msdb database) needs Microsoft SQL Server; the embedded engine does not run it.");
+    row("agent job script", "USE [msdb]", "",
+        "ERROR: SQL Server Agent (the msdb database) needs Microsoft SQL Server; the embedded engine does not run it.");
     row("remove job script",
         "DECLARE @jobId binary(16) SELECT @jobId = job_id FROM msdb.dbo.sysjobs WHERE (name = N'Backup')  IF (@jobId IS NOT NULL) "
         " BEGIN     EXEC msdb.dbo.sp_delete_job @jobId End", "",
