@@ -70,7 +70,7 @@ int main(int argc, char **argv)
         platform::setProgramFolder(QDir(rest.first()).absolutePath());
         out << "Demo site ready in " << QDir(rest.first()).absolutePath() << "\n";
         out.flush();
-        return noGui ? 0 : runConsole();
+        return noGui ? 0 : runConsole(qEnvironmentVariableIsSet("NORVIX_EXIT_AFTER_PAINT"));
     }
 
     if (!cl.command.isEmpty()) {
