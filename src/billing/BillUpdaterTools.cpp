@@ -30,13 +30,6 @@ QString zeroStatement(const QString &condition)
         + condition;
 }
 
-db::ResultSet read(db::Connection &conn, const QString &sql, const QVector<QVariant> &params = {})
-{
-    if (!conn.isOpen())
-        throw db::DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    return conn.driver()->query(sql, false, params);
-}
-
 } // namespace
 
 const QStringList &billUpdaterSchemaStatements()
@@ -72,7 +65,7 @@ void fixBillUpdaterDb(db::Connection &conn)
 
 std::optional<Watermarks> readWatermarks(db::Connection &conn)
 {
-    const db::ResultSet rs = read(conn, QStringLiteral(
+    const db::ResultSet rs = conn.query(QStringLiteral(
         "SELECT  Last_tbBillDailyBill_SequenceNum,Last_tbInvStockCard_SequenceNum FROM PATIENT_DATA..tbHospitalInfo   WHERE HOSPITALID='1'  "));
     if (rs.rows.isEmpty())
         return std::nullopt;
@@ -93,7 +86,7 @@ void setWatermark(db::Connection &conn, int feed, const QString &typed)
 
 QStringList inquireTotals(db::Connection &conn, const QString &idNum)
 {
-    const db::ResultSet rs = read(conn, QStringLiteral("SELECT ") + billColumns()
+    const db::ResultSet rs = conn.query(QStringLiteral("SELECT ") + billColumns()
                                             + QStringLiteral(" FROM PATIENT_DATA..tbPatient2 WHERE IDNum=? "), {idNum});
     if (rs.rows.isEmpty())
         return {};
@@ -120,7 +113,7 @@ InitOutcome initFromStartDate(db::Connection &conn, const QString &typedStartDat
     out.startDate = typedStartDate;
     out.dailyBox = dailyBox;
     out.stockBox = stockBox;
-    const db::ResultSet admitted = read(conn, QStringLiteral(
+    const db::ResultSet admitted = conn.query(QStringLiteral(
         "select admdate,idnum from Patient_Data..tbpatient where dcrdate is null order by admdate asc"));
     if (!admitted.rows.isEmpty()) {
         out.foundAdmitted = true;
@@ -133,14 +126,14 @@ InitOutcome initFromStartDate(db::Connection &conn, const QString &typedStartDat
     db::Transaction tran(conn);
     conn.execute(zeroStatement(QStringLiteral(" where dcrdate is null ")));
     conn.execute(out.zeroStatement);
-    const db::ResultSet daily = read(conn, QStringLiteral(
+    const db::ResultSet daily = conn.query(QStringLiteral(
         "SELECT top 1 SequenceNumber FROM Billing..tbBillDailyBill WHERE TransDate>= CONVERT(DATETIME,'") + start
         + QStringLiteral("')  order by SequenceNumber"));
     if (!daily.rows.isEmpty()) {
         out.dailyFound = qint64(asNumber(daily.rows.first().at(0)));
         out.dailyBox = QString::number(*out.dailyFound);
     }
-    const db::ResultSet stock = read(conn, QStringLiteral(
+    const db::ResultSet stock = conn.query(QStringLiteral(
         "SELECT top 1 SequenceNumber FROM INVENTORY..tbInvStockCard  WHERE TransDate>= CONVERT(DATETIME,'") + start
         + QStringLiteral("')  order by TransDate"));
     if (!stock.rows.isEmpty())

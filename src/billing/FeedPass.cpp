@@ -93,17 +93,21 @@ public:
 private:
     bool stop() const { return m_view.stopRequested && m_view.stopRequested(); }
     void yield() const { if (m_view.processEvents) m_view.processEvents(); }
+    // A feed's rows in order; a stop request ends the walk between rows.
+    void walk(const db::ResultSet &feed, void (Pass::*perRow)(const db::Row &))
+    {
+        for (const db::Row &row : feed.rows) {
+            if (stop())
+                break;
+            (this->*perRow)(row);
+            yield();
+        }
+    }
     void hasData()
     {
         m_result.hasData = true;
         if (m_view.showHasData)
             m_view.showHasData(true);
-    }
-    db::ResultSet query(const QString &sql, const QVector<QVariant> &params = {})
-    {
-        if (!m_conn.isOpen())
-            throw db::DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-        return m_conn.driver()->query(sql, false, params);
     }
 
     void dailyBill();
@@ -154,15 +158,10 @@ FeedPassResult Pass::run()
 void Pass::dailyBill()
 {
     m_line = LineOpenDailyBill;
-    const db::ResultSet feed = m_listing ? query(DailyListSql, {m_opt.idNum}) : query(DailyFeedSql);
+    const db::ResultSet feed = m_listing ? m_conn.query(DailyListSql, {m_opt.idNum}) : m_conn.query(DailyFeedSql);
     if (m_view.showHasData)
         m_view.showHasData(false);
-    for (const db::Row &row : feed.rows) {
-        if (stop())
-            break;
-        dailyBillRow(row);
-        yield();
-    }
+    walk(feed, &Pass::dailyBillRow);
 }
 
 void Pass::dailyBillRow(const db::Row &row)
@@ -223,7 +222,7 @@ bool Pass::applyDailyBill(const db::Row &row, const QString &id, Total target, q
     db::Transaction tran(m_conn);
     if (!advance(AdvanceDailySql, row.at(0)))
         return false;
-    const db::ResultSet patient = query(DailyPatientSql, {row.at(1)});
+    const db::ResultSet patient = m_conn.query(DailyPatientSql, {row.at(1)});
     if (!patient.rows.isEmpty()) {
         const db::Row &p = patient.rows.first();
         QVector<QVariant> params;
@@ -250,15 +249,10 @@ bool Pass::applyDailyBill(const db::Row &row, const QString &id, Total target, q
 void Pass::stockCard()
 {
     m_line = LineOpenStockCard;
-    const db::ResultSet feed = m_listing ? query(stockListSql(), {m_opt.idNum}) : query(stockFeedSql());
+    const db::ResultSet feed = m_listing ? m_conn.query(stockListSql(), {m_opt.idNum}) : m_conn.query(stockFeedSql());
     m_log.logLine(QString());
     m_log.logLine(QString());
-    for (const db::Row &row : feed.rows) {
-        if (stop())
-            break;
-        stockCardRow(row);
-        yield();
-    }
+    walk(feed, &Pass::stockCardRow);
 }
 
 void Pass::stockCardRow(const db::Row &row)
@@ -288,7 +282,7 @@ bool Pass::applyStockCard(const db::Row &row, const QString &id, qint64 pharmaE4
     db::Transaction tran(m_conn);
     if (!advance(AdvanceStockSql, row.at(0)))
         return false;
-    const db::ResultSet patient = query(StockPatientSql, {row.at(1)});
+    const db::ResultSet patient = m_conn.query(StockPatientSql, {row.at(1)});
     if (!patient.rows.isEmpty()) {
         // BILL_Hospital, BILL_Credit, BILL_Pharma, CreditLine, withpromisorynote, OkeyLab
         const db::Row &p = patient.rows.first();

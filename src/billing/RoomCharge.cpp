@@ -49,12 +49,6 @@ public:
 private:
     void yield() const { if (m_control.processEvents) m_control.processEvents(); }
     bool stop() const { return m_control.stopRequested && m_control.stopRequested(); }
-    db::ResultSet query(const QString &sql, const QVector<QVariant> &params)
-    {
-        if (!m_conn.isOpen())
-            throw db::DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-        return m_conn.driver()->query(sql, false, params);
-    }
     void patient(const db::Row &row);
     void charge(const db::Row &row);
 
@@ -90,7 +84,7 @@ RoomChargeResult Pass::run()
         } else {
             sql += NormalFilter;
         }
-        const db::ResultSet patients = query(sql, params);
+        const db::ResultSet patients = m_conn.query(sql, params);
         m_log.clear();
         line = LinePatients;
         for (const db::Row &row : patients.rows) {
@@ -144,7 +138,7 @@ void Pass::charge(const db::Row &row)
     const int days = dayCount(last, day.reference);
 
     if (days == 0) {
-        const db::ResultSet notice = query(NoticeSql, {day.id});
+        const db::ResultSet notice = m_conn.query(NoticeSql, {day.id});
         if (notice.rows.isEmpty()) {
             m_log.append(SkippedHours + QString::number(elapsedHours(last, day.reference)));
             return;
@@ -187,7 +181,7 @@ void Pass::chargeRoomDay(const Day &day, const QDateTime &chargeTime, bool disch
     const QString refNum = sqlDateText(dischargeDay ? chargeTime.date() : chargeTime.date().addDays(-1));
     {
         db::Transaction tran(m_conn);
-        if (query(m_existsSql, {day.id, refNum}).rows.isEmpty()) {
+        if (m_conn.query(m_existsSql, {day.id, refNum}).rows.isEmpty()) {
             m_conn.execute(m_insertSql, {day.id, QStringLiteral("1"), day.rate.revenueId, refNum, day.reference,
                                          day.rate.rate, day.roomId});
             ++m_result.rowsInserted;
@@ -218,9 +212,7 @@ RoomRate lookupRoomRate(db::Connection &conn, const QString &roomId, bool roomIn
     const QString column = roomIn ? QStringLiteral("RoomInRate") : QStringLiteral("RoomRate");
     const QString sql = QStringLiteral("SELECT ") + column
         + QStringLiteral(" AS RoomRate,RevenueID FROM Build_File..tbCoRoom R WITH (NOLOCK) WHERE R.RoomID = ?");
-    if (!conn.isOpen())
-        throw db::DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    const db::ResultSet rs = conn.driver()->query(sql, false, {roomId});
+    const db::ResultSet rs = conn.query(sql, {roomId});
     RoomRate r;
     if (rs.rows.isEmpty())
         return r;

@@ -11,13 +11,6 @@ namespace {
 
 const QDateTime NoCharge(QDate(1900, 1, 1), QTime(0, 0));
 
-db::ResultSet read(db::Connection &conn, const QString &sql, const QVector<QVariant> &params)
-{
-    if (!conn.isOpen())
-        throw db::DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-    return conn.driver()->query(sql, false, params);
-}
-
 } // namespace
 
 QStringList fixRoomChargeDb(db::Connection &conn)
@@ -54,7 +47,7 @@ RoomChargeSimulation::RoomChargeSimulation(db::Connection &conn, LogBox &log, Wr
 void RoomChargeSimulation::run(const QString &patientId)
 {
     m_lastCharge = NoCharge;
-    const db::ResultSet rs = read(m_conn, QStringLiteral("SELECT IDNum, AdmDate, DCRDate  FROM PATIENT_DATA..tbPatient  WHERE IDNum = ? "),
+    const db::ResultSet rs = m_conn.query(QStringLiteral("SELECT IDNum, AdmDate, DCRDate  FROM PATIENT_DATA..tbPatient  WHERE IDNum = ? "),
                                   {patientId});
     QDateTime simulated, discharge;
     if (!rs.rows.isEmpty()) {
@@ -76,7 +69,7 @@ void RoomChargeSimulation::run(const QString &patientId)
 
 void RoomChargeSimulation::SimulateRoomCharges(const QDateTime &now, const QString &patientId)
 {
-    const db::ResultSet rs = read(m_conn, QStringLiteral(
+    const db::ResultSet rs = m_conn.query(QStringLiteral(
         "SELECT IDNum, AdmDate, RoomID, [Room-In] AS RoomIN, RoomChargeDate  FROM PATIENT_DATA..tbPatient  WHERE IDNum = ? "),
         {patientId});
     if (rs.rows.isEmpty())

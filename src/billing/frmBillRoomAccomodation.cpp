@@ -11,27 +11,19 @@
 #include "db/DbError.h"
 #include "platform/Dialogs.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QTimer>
 
 frmBillRoomAccomodation::frmBillRoomAccomodation(QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::frmBillRoomAccomodation>()), m_log(nullptr)
+    : billing::PassWindow(parent, 60000), m_ui(std::make_unique<Ui::frmBillRoomAccomodation>())
 {
     m_ui->setupUi(this);
-    m_log = billing::WindowLogBox(m_ui->Text1);
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(60000);
-    m_tmrRunning = new QTimer(this);
-    m_tmrRunning->setObjectName(QStringLiteral("tmrRunning"));
-    m_tmrRunning->setInterval(500);
+    attachControls(m_ui->Text1, m_ui->fraRunning);
     m_ui->Frame2->installEventFilter(this);
 
     connect(m_timer1, &QTimer::timeout, this, &frmBillRoomAccomodation::Timer1_Timer);
-    connect(m_tmrRunning, &QTimer::timeout, this, [this] { m_ui->fraRunning->setVisible(!m_ui->fraRunning->isVisible()); });
     connect(m_ui->cmdStart, &QPushButton::clicked, this, &frmBillRoomAccomodation::cmdStart_Click);
-    connect(m_ui->cmdStop, &QPushButton::clicked, this, &frmBillRoomAccomodation::cmdStop_Click);
+    connect(m_ui->cmdStop, &QPushButton::clicked, this, &frmBillRoomAccomodation::stopPasses);
     connect(m_ui->cmdFixDB, &QPushButton::clicked, this, &frmBillRoomAccomodation::cmdFixDB_Click);
     connect(m_ui->cmdResetLastCharged, &QPushButton::clicked, this, &frmBillRoomAccomodation::cmdResetLastCharged_Click);
     connect(m_ui->cmdCheckDates, &QPushButton::clicked, this, &frmBillRoomAccomodation::cmdCheckDates_Click);
@@ -46,16 +38,6 @@ frmBillRoomAccomodation::frmBillRoomAccomodation(QWidget *parent)
 }
 
 frmBillRoomAccomodation::~frmBillRoomAccomodation() = default;
-
-void frmBillRoomAccomodation::closeEvent(QCloseEvent *event)
-{
-    if (m_gate.holdClose()) {
-        event->ignore();
-        return;
-    }
-    SaveWindowPlacement(this);
-    QWidget::closeEvent(event);
-}
 
 bool frmBillRoomAccomodation::eventFilter(QObject *watched, QEvent *event)
 {
@@ -112,14 +94,6 @@ void frmBillRoomAccomodation::cmdStart_Click()
 {
     StartCharging();
     billing::setTimerEnabled(m_timer1, true);
-}
-
-void frmBillRoomAccomodation::cmdStop_Click()
-{
-    m_gate.requestStop();
-    m_timer1->stop();
-    m_ui->fraRunning->hide();
-    billing::setTimerEnabled(m_tmrRunning, m_timer1->isActive());
 }
 
 void frmBillRoomAccomodation::cmdFixDB_Click()

@@ -13,7 +13,6 @@
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -26,16 +25,10 @@ const QColor White(0xFF, 0xFF, 0xFF);
 } // namespace
 
 frmBillUpdater::frmBillUpdater(QWidget *parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::frmBillUpdater>()), m_log(nullptr)
+    : billing::PassWindow(parent, billing::BusyInterval), m_ui(std::make_unique<Ui::frmBillUpdater>())
 {
     m_ui->setupUi(this);
-    m_log = billing::WindowLogBox(m_ui->Text1);
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(billing::BusyInterval);
-    m_tmrRunning = new QTimer(this);
-    m_tmrRunning->setObjectName(QStringLiteral("tmrRunning"));
-    m_tmrRunning->setInterval(500);
+    attachControls(m_ui->Text1, m_ui->fraRunning);
     m_tmrRunning->start();
     QPalette pal = m_ui->lblRunning->palette();
     pal.setColor(QPalette::Window, ButtonFace);
@@ -45,9 +38,8 @@ frmBillUpdater::frmBillUpdater(QWidget *parent)
     load();
 
     connect(m_timer1, &QTimer::timeout, this, &frmBillUpdater::Timer1_Timer);
-    connect(m_tmrRunning, &QTimer::timeout, this, &frmBillUpdater::tmrRunning_Timer);
     connect(m_ui->cmdStart, &QPushButton::clicked, this, &frmBillUpdater::Start);
-    connect(m_ui->cmdStop, &QPushButton::clicked, this, &frmBillUpdater::cmdStop_Click);
+    connect(m_ui->cmdStop, &QPushButton::clicked, this, &frmBillUpdater::stopPasses);
     connect(m_ui->cmdRun, &QPushButton::clicked, this, &frmBillUpdater::cmdRun_Click);
     connect(m_ui->cmdSetLastSeqNum_0, &QPushButton::clicked, this, [this] { cmdSetLastSeqNum_Click(0); });
     connect(m_ui->cmdSetLastSeqNum_1, &QPushButton::clicked, this, [this] { cmdSetLastSeqNum_Click(1); });
@@ -94,16 +86,6 @@ void frmBillUpdater::load()
         m_ui->chkOkeyRev_1->setChecked(GetSetting(AppTitle, Section, QStringLiteral("chkOkeyRev1"), QStringLiteral("0")) == QLatin1String("1"));
     });
     loadStep([this] { RestoreWindowPlacement(this); });
-}
-
-void frmBillUpdater::closeEvent(QCloseEvent *event)
-{
-    if (m_gate.holdClose()) {
-        event->ignore();
-        return;
-    }
-    SaveWindowPlacement(this);
-    QWidget::closeEvent(event);
 }
 
 bool frmBillUpdater::eventFilter(QObject *watched, QEvent *event)
@@ -169,23 +151,10 @@ void frmBillUpdater::Timer1_Timer()
     m_ui->lblRunning->setPalette(pal);
 }
 
-void frmBillUpdater::tmrRunning_Timer()
-{
-    m_ui->fraRunning->setVisible(!m_ui->fraRunning->isVisible());
-}
-
-void frmBillUpdater::cmdStop_Click()
-{
-    m_gate.requestStop();
-    m_timer1->stop();
-    billing::setTimerEnabled(m_tmrRunning, m_timer1->isActive());
-    m_ui->fraRunning->hide();
-}
-
 void frmBillUpdater::cmdRun_Click()
 {
     m_ui->txtIDNum->clear();
-    cmdStop_Click();
+    stopPasses();
 }
 
 void frmBillUpdater::Frame2_Click()

@@ -55,6 +55,11 @@ Recordset Connection::openRecordset(const QString &sql, CursorType, LockType loc
     return Recordset(&d, d.query(sql, forUpdate), forUpdate);
 }
 
+ResultSet Connection::query(const QString &sql, const QVector<QVariant> &params)
+{
+    return requireOpen().query(sql, false, params);
+}
+
 QVariant Connection::scalar(const QString &sql, const QVector<QVariant> &params)
 {
     ResultSet r = requireOpen().query(sql, false, params);

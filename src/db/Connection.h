@@ -23,6 +23,9 @@ public:
     qint64 execute(const QString &sql, const QVector<QVariant> &params = {});
     Recordset openRecordset(const QString &sql, CursorType cursor = CursorType::ForwardOnly,
                             LockType lock = LockType::ReadOnly);
+    // Every row of a read-only result with parameters, read at once: for passes that walk a
+    // short result while they write.
+    ResultSet query(const QString &sql, const QVector<QVariant> &params = {});
     // Convenience: the first field of the first row, or a null QVariant when there is none.
     QVariant scalar(const QString &sql, const QVector<QVariant> &params = {});
 

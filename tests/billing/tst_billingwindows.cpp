@@ -4,7 +4,7 @@
 
 #include "billing/frmBillRoomAccomodation.h"
 #include "billing/frmBillUpdater.h"
-#include "config/LogView.h"
+#include "config/CapturedLog.h"
 #include "config/Settings.h"
 #include "config/SharedConnection.h"
 #include "platform/Clock.h"
@@ -20,13 +20,6 @@
 #include <QTimer>
 
 namespace {
-
-struct CapturedLog : LogView {
-    QString content;
-    QString text() const override { return content; }
-    void setText(const QString &t) override { content = t; }
-    void showAndBringToFront() override {}
-};
 
 // A program folder whose DBServer.txt points at a small billing site, opened as the shared
 // connection, with dialogs, program log and clock captured.

@@ -3,7 +3,7 @@
 // A program folder of its own for each test: DBServer.txt, an embedded database folder,
 // the dialogs and the log captured, and the shared connection back at "not yet tried".
 
-#include "config/LogView.h"
+#include "config/CapturedLog.h"
 #include "config/SharedConnection.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -13,13 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-struct CapturedLog : LogView {
-    QString content;
-    QString text() const override { return content; }
-    void setText(const QString &t) override { content = t; }
-    void showAndBringToFront() override {}
-};
 
 class SiteFixture {
 public:

@@ -1,4 +1,5 @@
 #include "DbUpdateFixture.h"
+#include "config/CapturedLog.h"
 
 #include "app/SharedState.h"
 #include "config/WriteLog.h"
@@ -8,15 +9,6 @@
 #include "update/LocalHttpServer.h"
 #include "update/UpdateServerSettings.h"
 
-namespace {
-struct Log : LogView {
-    QString content;
-    QString text() const override { return content; }
-    void setText(const QString &t) override { content = t; }
-    void showAndBringToFront() override {}
-};
-}
-
 // "EXE" and "DLLOCX" rows fetch their file from the real update web server before the script
 // runs; a failed "EXE" fetch leaves the row as it was.
 class tst_dbupdate_download : public QObject {
@@ -24,7 +16,7 @@ class tst_dbupdate_download : public QObject {
 
     LocalHttpServer m_server;
     QTemporaryDir m_install;
-    Log m_log;
+    CapturedLog m_log;
 
 private Q_SLOTS:
     void initTestCase()

@@ -1,4 +1,5 @@
 #include "DbUpdateFixture.h"
+#include "config/CapturedLog.h"
 
 #include "config/LogView.h"
 #include "config/Settings.h"
@@ -25,15 +26,6 @@
 #include <QTableView>
 #include <QTimer>
 
-namespace {
-struct Log : LogView {
-    QString content;
-    QString text() const override { return content; }
-    void setText(const QString &t) override { content = t; }
-    void showAndBringToFront() override {}
-};
-}
-
 // The windows' wiring: what the database-update window lists and shows at load, its boxes,
 // the automatic mode and its timer, the access code, and the fix window of a failed run.
 class tst_dbupdate_windows : public QObject {
@@ -42,7 +34,7 @@ class tst_dbupdate_windows : public QObject {
     QTemporaryDir m_settings;
     platform::SettableClock m_clock;
     std::unique_ptr<DbUpdateFixture> fx;
-    Log m_log;
+    CapturedLog m_log;
 
     template <class T> T *child(QWidget *w, const char *name)
     {
