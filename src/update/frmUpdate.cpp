@@ -109,6 +109,12 @@ void frmUpdate::guarded(const std::function<void()> &action)
     }
 }
 
+void frmUpdate::whenIdle(const std::function<void()> &action)
+{
+    if (!processing())
+        guarded(action);
+}
+
 bool frmUpdate::processing() const
 {
     // The update buttons are disabled exactly while a check or an update runs.
@@ -153,35 +159,34 @@ void frmUpdate::cmdGetUpdates_Click()
 void frmUpdate::cmdUpdate_Click()
 {
     const int row = m_ui->List2->currentRow();
-    if (!processing() && !m_work.List2.isEmpty() && row >= 0)
-        guarded([&] { m_work.ProcessUpdate(row, update::UpdateList::New, true); });
+    if (!m_work.List2.isEmpty() && row >= 0)
+        whenIdle([&] { m_work.ProcessUpdate(row, update::UpdateList::New, true); });
 }
 
 void frmUpdate::cmdUpdateAll_Click()
 {
-    if (!processing())
-        guarded([this] { m_work.ApplyAllUpdates(); });
+    whenIdle([this] { m_work.ApplyAllUpdates(); });
 }
 
 void frmUpdate::cmdViewScript_Click()
 {
     const int row = m_ui->List2->currentRow();
-    if (!processing() && row >= 0)
-        guarded([&] { m_work.ProcessUpdate(row, update::UpdateList::New, false); });
+    if (row >= 0)
+        whenIdle([&] { m_work.ProcessUpdate(row, update::UpdateList::New, false); });
 }
 
 void frmUpdate::cmdDisregard_Click()
 {
     const int row = m_ui->List2->currentRow();
-    if (!processing() && row >= 0 && row < m_work.List2.size())
-        guarded([&] { m_work.MarkInstalled(update::UpdateList::New, row, QStringLiteral("Disregard")); });
+    if (row >= 0 && row < m_work.List2.size())
+        whenIdle([&] { m_work.MarkInstalled(update::UpdateList::New, row, QStringLiteral("Disregard")); });
 }
 
 void frmUpdate::cmdReGetUpdate_Click()
 {
     const int row = m_ui->List1->currentRow();
-    if (!processing() && !m_work.List1.isEmpty() && row >= 0)
-        guarded([&] { m_work.ProcessUpdate(row, update::UpdateList::Installed, true); });
+    if (!m_work.List1.isEmpty() && row >= 0)
+        whenIdle([&] { m_work.ProcessUpdate(row, update::UpdateList::Installed, true); });
 }
 
 void frmUpdate::cmdEditUpdatesFile_Click()

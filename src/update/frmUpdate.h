@@ -48,6 +48,8 @@ private:
     // List2 by position, so a click on them is ignored until it is done instead of shifting
     // the rows under it.
     bool processing() const;
+    // A list action: run guarded, or ignored while processing() holds.
+    void whenIdle(const std::function<void()> &action);
 
     // update::UpdateView
     void enableUpdateButtons(bool enable) override;
