@@ -2,6 +2,7 @@
 #include "config/NextToken.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/FieldText.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -138,7 +139,7 @@ QString formatField(const QVariant &value)
         return QString();
     switch (value.typeId()) {
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return fieldText(value);
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::Bool:

@@ -5,6 +5,7 @@
 #include "config/Val.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/FieldText.h"
 #include "dbupdate/UpdateStore.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -18,12 +19,7 @@ const QString BatchSeparator = QStringLiteral("GO\r\n");
 
 QString fieldText(const db::Recordset &rs, const QString &name)
 {
-    const QVariant v = rs.field(name);
-    if (v.isNull())
-        return QString();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return v.toString();
+    return db::fieldText(rs.field(name));
 }
 
 

@@ -4,6 +4,7 @@
 #include "config/Val.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/FieldText.h"
 
 #include <QDateTime>
 #include <QVariant>
@@ -88,13 +89,7 @@ QString listQuery(int index, ListFilters &f, const QString &lastLocalVersion)
 
 QString gridCellText(const QVariant &value)
 {
-    if (value.isNull())
-        return QString();
-    QString text;
-    if (value.typeId() == QMetaType::QDateTime)
-        text = value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    else
-        text = value.toString();
+    QString text = db::fieldText(value);
     if (text.contains(u'\t'))
         text.replace(u'\t', QStringLiteral("     "));
     return text;
