@@ -8,6 +8,7 @@
 #include "platform/FileOpener.h"
 
 #include <QApplication>
+#include <QHeaderView>
 
 frmFixDB::frmFixDB(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmFixDB>())
 {
@@ -18,6 +19,10 @@ frmFixDB::frmFixDB(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui:
     m_clashes = new RefNumGridModel(m_check, RefNumGridModel::Show::Clashes, this);
     m_ui->Grid1->setModel(m_rows);
     m_ui->Grid2->setModel(m_clashes);
+    for (QTableView *grid : {m_ui->Grid1, m_ui->Grid2})
+        grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_ui->gridSplitter->setStretchFactor(0, 3);
+    m_ui->gridSplitter->setStretchFactor(1, 2);
 
     connect(m_ui->sGrid, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { m_ui->txtTableName->setText(item->text()); });
@@ -44,6 +49,9 @@ void frmFixDB::Check()
     m_check = std::move(check);
     m_rows->reload();
     m_clashes->reload();
+    // Sized from the first rows shown, not from every row read.
+    m_ui->Grid1->resizeColumnsToContents();
+    m_ui->Grid2->resizeColumnsToContents();
     m_ui->Grid2->setColumnWidth(1, 187);   // the reference number's column, 2800 twips
     m_ui->lblCount->setText(QString::number(m_check.clashes.size()));
     if (!m_check.ok()) {
