@@ -18,6 +18,21 @@ QString clashLine(const RefNumCheck &check, const RefNumClash &clash)
     return cells.join(u'\t');
 }
 
+// "--name VALUE" or "--name=VALUE" at args[i]; moves i past what it took.
+bool takeOption(const QStringList &args, int &i, QStringView name, QString *value)
+{
+    const QString &a = args.at(i);
+    if (a == name && i + 1 < args.size()) {
+        *value = args.at(++i);
+        return true;
+    }
+    if (a.startsWith(name) && a.mid(name.size()).startsWith(u'=')) {
+        *value = a.mid(name.size() + 1);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int runFixRefNumsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -25,16 +40,7 @@ int runFixRefNumsCommand(const QStringList &args, QTextStream &out, QTextStream 
     QString table;
     QString outFile;
     for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (a == u"--table" && i + 1 < args.size()) {
-            table = args.at(++i);
-        } else if (a.startsWith(QLatin1String("--table="))) {
-            table = a.mid(8);
-        } else if (a == u"--out" && i + 1 < args.size()) {
-            outFile = args.at(++i);
-        } else if (a.startsWith(QLatin1String("--out="))) {
-            outFile = a.mid(6);
-        } else {
+        if (!takeOption(args, i, u"--table", &table) && !takeOption(args, i, u"--out", &outFile)) {
             table.clear();
             break;
         }

@@ -1,4 +1,4 @@
-#include "config/CapturedLog.h"
+#include "WindowChild.h"
 #include "config/SharedConnection.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -119,14 +119,6 @@ class tst_fixrefnums : public QObject {
     const QString m_table = QStringLiteral("[RADIOLOGY].[dbo].[tbOBULRequest]");
     QTemporaryDir m_sample;
     QString m_sampleError;
-
-    template <class T> T *child(QWidget *w, const char *name)
-    {
-        T *c = w->findChild<T *>(QLatin1String(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
 
     static void addClashColumns()
     {
@@ -354,22 +346,22 @@ private Q_SLOTS:
 
         QWidget *w = windows::show(QStringLiteral("frmFixDB"));
         QVERIFY(w);
-        auto *list = child<QListWidget>(w, "sGrid");
+        auto *list = windowChild<QListWidget>(w, "sGrid");
         QCOMPARE(list->count(), refnums::candidateTables().size());
-        QCOMPARE(child<QLineEdit>(w, "txtTableName")->text(), QStringLiteral("[RADIOLOGY].[dbo].[tbOBULRequest]"));
+        QCOMPARE(windowChild<QLineEdit>(w, "txtTableName")->text(), QStringLiteral("[RADIOLOGY].[dbo].[tbOBULRequest]"));
         const int candidate = int(refnums::candidateTables().indexOf(table));
         if (candidate >= 0) {
             const QRect item = list->visualItemRect(list->item(candidate));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
-            QCOMPARE(child<QLineEdit>(w, "txtTableName")->text(), table);
+            QCOMPARE(windowChild<QLineEdit>(w, "txtTableName")->text(), table);
         } else {
-            child<QLineEdit>(w, "txtTableName")->setText(table);
+            windowChild<QLineEdit>(w, "txtTableName")->setText(table);
         }
-        child<QPushButton>(w, "Command1")->click();
+        windowChild<QPushButton>(w, "Command1")->click();
 
-        QCOMPARE(child<QTableView>(w, "Grid1")->model()->rowCount(), rows);
-        QCOMPARE(child<QTableView>(w, "Grid2")->model()->rowCount(), count.toInt());
-        QCOMPARE(child<QLabel>(w, "lblCount")->text(), count);
+        QCOMPARE(windowChild<QTableView>(w, "Grid1")->model()->rowCount(), rows);
+        QCOMPARE(windowChild<QTableView>(w, "Grid2")->model()->rowCount(), count.toInt());
+        QCOMPARE(windowChild<QLabel>(w, "lblCount")->text(), count);
         QStringList shown;
         for (const auto &s : dialogs.shown)
             shown.append(s.title + u'|' + s.text);
@@ -378,7 +370,7 @@ private Q_SLOTS:
         QCOMPARE(opener.opened, opened ? QStringList{script} : QStringList{});
         QCOMPARE(QFile::exists(script), opened);
         if (count.toInt() > 0) {
-            QAbstractItemModel *clashes = child<QTableView>(w, "Grid2")->model();
+            QAbstractItemModel *clashes = windowChild<QTableView>(w, "Grid2")->model();
             QCOMPARE(clashes->columnCount(), 5);
             QCOMPARE(clashes->index(0, 0).data().toString(), QStringLiteral("2"));
             QCOMPARE(clashes->index(1, 1).data().toString(), QStringLiteral("XR1"));
