@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "config/SettingsTable.h"
 #include "config/SharedConnection.h"
+#include "dbupdate/FixRefNumsCommand.h"
 #include "dbupdate/UpdateDB.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -69,4 +70,5 @@ int runDbUpdateCommand(const QStringList &args, QTextStream &out, QTextStream &e
 void registerDbUpdateCommands()
 {
     commands::add(QStringLiteral("db-update"), Usage, &runDbUpdateCommand);
+    commands::add(QStringLiteral("fix-refnums"), QString::fromLatin1(FixRefNumsUsage), &runFixRefNumsCommand);
 }

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-// Registers the headless commands of this folder (db-update) with the command line.
+// Registers the headless commands of this folder (db-update, fix-refnums) with the command line.
 void registerDbUpdateCommands();
 
 // norvix-studio db-update [--app-dir DIR] [--update-server HOST]: one nightly cycle without

@@ -3,6 +3,7 @@
 #include "app/WindowRegistry.h"
 #include "dbupdate/frmAddScriptsFromTextFile.h"
 #include "dbupdate/frmDoUpdate.h"
+#include "dbupdate/frmFixDB.h"
 #include "dbupdate/frmSQL.h"
 #include "dbupdate/frmUpdateDB.h"
 
@@ -12,4 +13,5 @@ void installDbUpdateWindows()
     windows::registerWindow(QStringLiteral("frmDoUpdate"), [] { return new frmDoUpdate(frmDoUpdate::sharedWorker()); });
     windows::registerWindow(QStringLiteral("frmSQL"), [] { return new frmSQL; });
     windows::registerWindow(QStringLiteral("frmAddScriptsFromTextFile"), [] { return new frmAddScriptsFromTextFile; });
+    windows::registerWindow(QStringLiteral("frmFixDB"), [] { return new frmFixDB; });
 }

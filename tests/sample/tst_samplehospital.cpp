@@ -252,7 +252,7 @@ private Q_SLOTS:
             << 3 << "refnum" << "OB000014";
         QTest::newRow("reference numbers of the communication file") << ""
             << "Select  refnum,idnum,idnum,transdate from Station..tbnursecommunicationfile order by refnum,TRANSDATE asc"
-            << 3 << "" << "";
+            << 9 << "refnum" << "DC000006";
         QTest::newRow("column the demographics upgrade adds") << "Patient_DATA"
             << "SELECT * FROM INFORMATION_SCHEMA.COLUMNS where COLUMN_NAME = 'FormDate' and TABLE_NAME = 'tbPatient'  "
             << 0 << "" << "";

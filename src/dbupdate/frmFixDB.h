@@ -1,0 +1,26 @@
+#pragma once
+
+#include "dbupdate/RefNumRepair.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui { class frmFixDB; }
+class RefNumGridModel;
+
+// Reference-number repair: pick or type a table, Check lists its reference numbers and the
+// clashes, writes the repair script Update.SQL into the program folder and opens it for review.
+class frmFixDB : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmFixDB(QWidget *parent = nullptr);
+    ~frmFixDB() override;
+
+private:
+    void Check();
+
+    std::unique_ptr<Ui::frmFixDB> m_ui;
+    RefNumCheck m_check;
+    RefNumGridModel *m_rows = nullptr;
+    RefNumGridModel *m_clashes = nullptr;
+};
