@@ -39,7 +39,10 @@ qint64 EmbeddedDriver::execute(const QString &sql, const QVector<QVariant> &para
 
 ResultSet EmbeddedDriver::query(const QString &sql, bool forUpdate, const QVector<QVariant> &params)
 {
-    return engine().run(sql, params, forUpdate).result;
+    auto run = engine().run(sql, params, forUpdate);
+    if (!run.result.hasRows())
+        run.result.rowsAffected = run.changes;
+    return std::move(run.result);
 }
 
 QString EmbeddedDriver::baseColumn(const UpdateTarget &target, const QStringList &columns, int index) const
