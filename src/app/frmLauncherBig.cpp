@@ -197,7 +197,8 @@ void frmLauncherBig::reflowGroups()
     for (QWidget *w : std::as_const(m_groupOrder)) {
         const int k = int(std::min_element(heights.begin(), heights.end()) - heights.begin());
         cols[k]->addWidget(w);
-        heights[k] += w->sizeHint().height() + cols[k]->spacing();
+        if (!w->isHidden())
+            heights[k] += w->sizeHint().height() + cols[k]->spacing();
     }
     for (QVBoxLayout *c : std::as_const(cols))
         c->addStretch();
@@ -256,8 +257,27 @@ void frmLauncherBig::RunModule(const QString &command)
 void frmLauncherBig::txtSearch_Change()
 {
     const QString search = m_ui->txtSearch->text().toUpper();
-    for (QPushButton *b : std::as_const(m_buttons))
-        b->setVisible(search.isEmpty() || b->text().toUpper().contains(search));
+    int matches = 0;
+    for (QPushButton *b : std::as_const(m_buttons)) {
+        const bool match = search.isEmpty() || b->text().toUpper().contains(search);
+        b->setVisible(match);
+        matches += match ? 1 : 0;
+    }
+    // A group whose buttons are all hidden would stay as an empty box among the matches.
+    for (QWidget *w : std::as_const(m_groupOrder)) {
+        auto *box = qobject_cast<QGroupBox *>(w);
+        if (!box)
+            continue;
+        bool shown = search.isEmpty();
+        for (QPushButton *b : box->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+            shown = shown || !b->isHidden();
+        box->setVisible(shown);
+    }
+    m_ui->lblNoMatch->setText(matches == 0 ? QStringLiteral("No module matches \"%1\".").arg(m_ui->txtSearch->text())
+                                           : QString());
+    m_ui->lblNoMatch->setVisible(matches == 0);
+    m_columns = 0;   // the columns are balanced again over the groups that remain
+    reflowGroups();
 }
 
 void frmLauncherBig::CheckModulesExist()

@@ -2,6 +2,7 @@
 #include "ui_frmLog.h"
 
 #include "app/WindowRegistry.h"
+#include "app/modWin.h"
 #include "config/LogView.h"
 
 #include <QFontDatabase>
@@ -10,9 +11,7 @@
 frmLog::frmLog(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmLog>())
 {
     m_ui->setupUi(this);
-    QFont font(QStringLiteral("Consolas"));
-    if (!QFontDatabase::families().contains(font.family()))
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font(fixedPitchFamily());
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     m_ui->txtLog->setFont(font);
@@ -21,6 +20,25 @@ frmLog::frmLog(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frm
 }
 
 frmLog::~frmLog() = default;
+
+QString frmLog::fixedPitchFamily()
+{
+    // The system's "fixed" font is only a name that font matching may resolve to a
+    // proportional face; a family the font database itself reports as fixed-pitch is not.
+    const QStringList preferred = {QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
+                                   QStringLiteral("Liberation Mono"), QStringLiteral("Noto Mono"),
+                                   QStringLiteral("Courier New")};
+    const QStringList installed = QFontDatabase::families();
+    for (const QString &family : preferred) {
+        if (installed.contains(family) && QFontDatabase::isFixedPitch(family))
+            return family;
+    }
+    for (const QString &family : installed) {
+        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family))
+            return family;
+    }
+    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+}
 
 QString frmLog::logText() const { return m_ui->txtLog->toPlainText(); }
 
@@ -77,6 +95,7 @@ void installLogWindow()
             view = std::make_unique<LogWindowView>(w);
             viewed = w;
             // Form_Load shows the window as soon as it is created.
+            keepOnScreen(w);
             w->show();
         }
         return view.get();

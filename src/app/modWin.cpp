@@ -7,6 +7,9 @@
 #include "config/Val.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -44,11 +47,35 @@ void RestoreWindowPlacement(QWidget *frm)
         frm->move(left, frm->pos().y());
     if (int top = storedPlacement(section, QStringLiteral("Top")))
         frm->move(frm->pos().x(), top);
+    keepOnScreen(frm);
     switch (storedPlacement(section, QStringLiteral("WinState"))) {
     case 1: frm->setWindowState(frm->windowState() | Qt::WindowMinimized); break;
     case 2: frm->setWindowState(frm->windowState() | Qt::WindowMaximized); break;
     default: break;
     }
+}
+
+void keepOnScreen(QWidget *frm)
+{
+    const QRect frame = frm->frameGeometry();
+    QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame adds its title bar and borders to the client size.
+    const QSize extra = frame.size() - frm->size();
+    if (!hasFixedSingleBorder(frm)) {
+        const QSize fits = (area.size() - extra).boundedTo(frm->size()).expandedTo(frm->minimumSize());
+        if (fits != frm->size())
+            frm->resize(fits);
+    }
+    const QSize outer = frm->size() + extra;
+    const int left = std::clamp(frm->pos().x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+    const int top = std::clamp(frm->pos().y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    if (QPoint(left, top) != frm->pos())
+        frm->move(left, top);
 }
 
 void SaveWindowPlacement(QWidget *frm)

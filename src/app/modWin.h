@@ -10,6 +10,11 @@ void SubMain();
 void RestoreWindowPlacement(QWidget *frm);
 void SaveWindowPlacement(QWidget *frm);
 
+// Moves (and if need be shrinks) a window so that all of it lies on the screen it is placed
+// on, or the primary screen when its place is on none: a placement stored on a larger or a
+// second monitor must not bring the window back out of reach.
+void keepOnScreen(QWidget *frm);
+
 // A window with a fixed-single border keeps its designed size; only its position and state
 // are restored.
 void setFixedSingleBorder(QWidget *frm);

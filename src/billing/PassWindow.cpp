@@ -21,6 +21,10 @@ void PassWindow::attachControls(QPlainTextEdit *text1, QWidget *fraRunning)
 {
     m_log = WindowLogBox(text1);
     m_fraRunning = fraRunning;
+    // The blinking frame keeps its place while hidden, so nothing below it jumps.
+    QSizePolicy policy = m_fraRunning->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_fraRunning->setSizePolicy(policy);
     connect(m_tmrRunning, &QTimer::timeout, this, [this] { m_fraRunning->setVisible(!m_fraRunning->isVisible()); });
 }
 

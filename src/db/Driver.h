@@ -29,6 +29,7 @@ struct ResultSet {
     QStringList columns;     // includes the hidden locator columns at the end
     QVector<Row> rows;
     UpdateTarget target;     // filled only for updatable results
+    qint64 rowsAffected = -1;   // when no statement returned columns: the last one's count (-1 unknown)
     bool hasRows() const { return !columns.isEmpty(); }
 };
 

@@ -4,22 +4,53 @@
 #include "config/SettingsTable.h"
 #include "config/SharedConnection.h"
 #include "dbupdate/FixRefNumsCommand.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
 #include "dbupdate/UpdateDB.h"
+#include "dbupdate/UpdateServerConn.h"
+#include "dbupdate/UpdateStatus.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 
 #include <QDateTime>
 
 namespace {
-const QString Usage = QStringLiteral("db-update [--update-server HOST]   run one automatic database update cycle");
+const QString Usage = QStringLiteral("db-update [--update-server HOST] [--status [--tsv]]   run one automatic database update cycle, "
+                                     "or report the scripts' state (exit 0 all run, 1 failed, 2 pending)");
+
+int reportStatus(const QString &host, bool tsv, QTextStream &out, QTextStream &err)
+{
+    OpenDB();
+    if (!shared::isConnected()) {
+        err << "db-update: cannot open the local database\n";
+        return 3;
+    }
+    db::Connection &server = UpdateServerConn();
+    QString problem;
+    connectUpdateServer(server, host, [&problem](const QString &text) { problem = text; });
+    try {
+        const UpdateStatus status = readUpdateStatus(shared::connection(), &server, problem);
+        printUpdateStatus(status, out, tsv);
+        return status.exitCode();
+    } catch (const std::exception &e) {
+        err << "db-update: " << db::errorDescription(e) << "\n";
+        return 3;
+    }
+}
 }
 
 int runDbUpdateCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
     QString host;
+    bool status = false;
+    bool tsv = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
-        if (a == u"--update-server" && i + 1 < args.size()) {
+        if (a == u"--status") {
+            status = true;
+        } else if (a == u"--tsv") {
+            tsv = true;
+        } else if (a == u"--update-server" && i + 1 < args.size()) {
             host = args.at(++i);
         } else if (a.startsWith(QLatin1String("--update-server="))) {
             host = a.mid(16);
@@ -30,6 +61,12 @@ int runDbUpdateCommand(const QStringList &args, QTextStream &out, QTextStream &e
     }
     if (host.isEmpty())
         host = settings::updateServer();
+    if (tsv && !status) {
+        err << "db-update: --tsv goes with --status\n";
+        return 2;
+    }
+    if (status)
+        return reportStatus(host, tsv, out, err);
 
     // Nobody is there to answer: boxes are printed and answered the safe way.
     platform::ConsoleDialogs console;
@@ -52,6 +89,8 @@ int runDbUpdateCommand(const QStringList &args, QTextStream &out, QTextStream &e
     job.filters.startDate = platform::clock().now().date().addDays(-30).toString(QStringLiteral("MM/dd/yyyy"));
     job.AutoUpdateCycle();
 
+    if (job.lockedOut())
+        return 4;   // not a failure: the other workstation's cycle does the work
     if (job.serverConnectFailed()) {
         err << "db-update: cannot connect to update server " << host << "\n";
         return 3;

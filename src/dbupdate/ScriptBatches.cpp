@@ -17,7 +17,15 @@ bool blank(QStringView s)
 }
 } // namespace
 
-bool RunSqlText(const DbUpdateEnv &env, const QString &text)
+namespace {
+QString rowCountText(qint64 n, const char *what)
+{
+    return QStringLiteral("(%1 %2%3)").arg(n).arg(n == 1 ? QStringLiteral("row") : QStringLiteral("rows"),
+                                                 QLatin1String(what));
+}
+} // namespace
+
+bool RunSqlText(const DbUpdateEnv &env, const QString &text, SqlTextOutcome *outcome)
 {
     if (!text.isEmpty()) {
         TokenWalker walker(text + QStringLiteral("\r\n"), BatchSeparator);
@@ -28,7 +36,17 @@ bool RunSqlText(const DbUpdateEnv &env, const QString &text)
             if (blank(batch))
                 continue;
             try {
-                env.local->execute(batch);
+                if (!outcome) {
+                    env.local->execute(batch);
+                    continue;
+                }
+                db::ResultSet result = env.local->query(batch);
+                if (result.hasRows()) {
+                    outcome->counts.append(rowCountText(result.rows.size(), ""));
+                    outcome->lastResult = std::move(result);
+                } else if (result.rowsAffected >= 0) {
+                    outcome->counts.append(rowCountText(result.rowsAffected, " affected"));
+                }
             } catch (const std::exception &e) {
                 env.write(errorDescription(e) + u' ' + batch);
                 return false;

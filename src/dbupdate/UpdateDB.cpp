@@ -2,6 +2,7 @@
 
 #include "config/Val.h"
 #include "db/Connection.h"
+#include "dbupdate/UpdateLock.h"
 #include "dbupdate/UpdateServerConn.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -199,8 +200,33 @@ bool UpdateDB::RunPendingUpdates(QString *error)
     return true;
 }
 
+bool UpdateDB::takeUpdateLock(DatabaseUpdateLock &lock)
+{
+    m_lockedOut = false;
+    // Without a local database there is nothing to lock; the work reports that itself.
+    if (!m_env.local || !m_env.local->isOpen())
+        return true;
+    QString error;
+    switch (lock.acquire(&error)) {
+    case DatabaseUpdateLock::Outcome::Acquired:
+        return true;
+    case DatabaseUpdateLock::Outcome::HeldElsewhere:
+        m_lockedOut = true;
+        m_env.write(DatabaseUpdateLock::HeldElsewhereText);
+        return false;
+    case DatabaseUpdateLock::Outcome::Failed:
+        m_incomplete = true;
+        m_env.write(error);
+        return false;
+    }
+    return false;
+}
+
 void UpdateDB::RunAll()
 {
+    DatabaseUpdateLock lock(m_env.local);
+    if (!takeUpdateLock(lock))
+        return;
     m_worker->Mode = 2;
     const QStringList ids = firstCells(grid[1]);
     try {
@@ -223,6 +249,9 @@ void UpdateDB::RunAll()
 void UpdateDB::AutoUpdateCycle()
 {
     if (m_cycleRunning)
+        return;
+    DatabaseUpdateLock lock(m_env.local);
+    if (!takeUpdateLock(lock))
         return;
     m_cycleRunning = true;
     StopRequested = false;

@@ -65,9 +65,14 @@ public:
     // Work left undone: a listing or the run loop failed, or a cycle stopped because its
     // copies did not advance the newest local version.
     bool workIncomplete() const { return m_incomplete; }
+    // The last cycle or Run All found another workstation updating this database and ran nothing.
+    bool lockedOut() const { return m_lockedOut; }
 
 private:
     void setCurrentRow(int index, int row) { if (view) view->currentRow(index, row); }
+    // Takes the database's update lock for `lock`'s lifetime; false (logged) when the work
+    // must not start.
+    bool takeUpdateLock(class DatabaseUpdateLock &lock);
 
     DbUpdateEnv m_env;
     DoUpdate m_ownWorker;
@@ -76,4 +81,5 @@ private:
     bool m_cycleRunning = false;
     bool m_connectFailed = false;
     bool m_incomplete = false;
+    bool m_lockedOut = false;
 };

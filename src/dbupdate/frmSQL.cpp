@@ -2,14 +2,35 @@
 
 #include "ui_frmSQL.h"
 
+#include "db/ResultSetModel.h"
 #include "dbupdate/ScriptBatches.h"
 #include "dbupdate/ScriptEditText.h"
 
-frmSQL::frmSQL(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmSQL>())
+#include <QHeaderView>
+
+frmSQL::frmSQL(QWidget *parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::frmSQL>()), m_result(new db::ResultSetModel(this))
 {
     m_ui->setupUi(this);
-    connect(m_ui->cmdRunUpdate, &QPushButton::clicked, this,
-            [this] { RunSqlText(DbUpdateEnv::standard(), windowsLineBreaks(m_ui->txtScript->toPlainText())); });
+    m_ui->grdResult->setModel(m_result);
+    m_ui->grdResult->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_ui->splitter->setSizes({280, 320});
+    connect(m_ui->cmdRunUpdate, &QPushButton::clicked, this, &frmSQL::cmdRunUpdate_Click);
 }
 
 frmSQL::~frmSQL() = default;
+
+void frmSQL::cmdRunUpdate_Click()
+{
+    SqlTextOutcome outcome;
+    const bool done = RunSqlText(DbUpdateEnv::standard(), windowsLineBreaks(m_ui->txtScript->toPlainText()), &outcome);
+    m_result->setResult(std::move(outcome.lastResult));
+    // Long values would make a column wider than the window; the header stays readable.
+    m_ui->grdResult->resizeColumnsToContents();
+    for (int c = 0; c < m_result->columnCount(); ++c)
+        m_ui->grdResult->setColumnWidth(c, qMin(m_ui->grdResult->columnWidth(c), 400));
+    QString counts = outcome.counts.join(QLatin1Char(' '));
+    if (!done)
+        counts += (counts.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("(stopped at a failing batch: see the log)");
+    m_ui->lblRowsAffected->setText(counts);
+}

@@ -129,6 +129,36 @@ private Q_SLOTS:
         QCOMPARE(visibleModules(w.get()), 73);
     }
 
+    void searchHidesEmptyGroupsAndSaysWhenNothingMatches_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("visibleGroups");
+        QTest::addColumn<bool>("noMatchShown");
+        QTest::newRow("one group matches") << "payroll" << 1 << false;
+        QTest::newRow("nothing matches") << "zzzz" << 0 << true;
+        QTest::newRow("empty search shows every group") << "" << 14 << false;
+    }
+
+    void searchHidesEmptyGroupsAndSaysWhenNothingMatches()
+    {
+        QFETCH(QString, search);
+        auto w = launcher();
+        w->show();
+        auto *txt = w->findChild<QLineEdit *>(QStringLiteral("txtSearch"));
+        txt->setText(QStringLiteral("x"));
+        txt->setText(search);
+        int groups = 0;
+        for (QGroupBox *box : w->findChildren<QGroupBox *>()) {
+            if (box->objectName() != QLatin1String("Frame1") && box->isVisible())
+                ++groups;
+        }
+        QTEST(groups, "visibleGroups");
+        auto *lbl = w->findChild<QLabel *>(QStringLiteral("lblNoMatch"));
+        QTEST(lbl->isVisible(), "noMatchShown");
+        if (lbl->isVisible())
+            QVERIFY(lbl->text().contains(search));
+    }
+
     void moduleCommands_data()
     {
         QTest::addColumn<QString>("caption");

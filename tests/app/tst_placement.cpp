@@ -1,6 +1,8 @@
 #include "app/modWin.h"
 #include "config/Settings.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -98,6 +100,39 @@ private Q_SLOTS:
         QCOMPARE(w->size(), size);
         QCOMPARE(w->pos(), pos);
         QVERIFY(!w->isMinimized());
+    }
+
+    // A placement stored on a larger or second monitor brings the window back whole onto the
+    // screen it is shown on.
+    void placementOffTheScreenIsBroughtBack_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("top");
+        QTest::newRow("two-thirds off to the right") << 600 << 400 << 3000 << 50;
+        QTest::newRow("below the screen") << 400 << 300 << 20 << 4000;
+        QTest::newRow("larger than the screen") << 5000 << 4000 << 1 << 1;
+    }
+
+    void placementOffTheScreenIsBroughtBack()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, left);
+        QFETCH(int, top);
+        const QString s = QStringLiteral("Off Screen ") + QString::fromLatin1(QTest::currentDataTag());
+        SaveSetting(app, s, QStringLiteral("Width"), QString::number(width));
+        SaveSetting(app, s, QStringLiteral("Height"), QString::number(height));
+        SaveSetting(app, s, QStringLiteral("Left"), QString::number(left));
+        SaveSetting(app, s, QStringLiteral("Top"), QString::number(top));
+        auto w = window(s);
+        RestoreWindowPlacement(w.get());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(area.contains(w->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
+                     .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height()).arg(area.width()).arg(area.height())));
+        if (width < area.width())
+            QCOMPARE(w->width(), width);
     }
 
     void maximisedStateRoundTrips()

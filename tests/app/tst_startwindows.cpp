@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 
+#include <QFontDatabase>
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -46,6 +47,9 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QStringLiteral("View"));
         auto *txt = w->findChild<QPlainTextEdit *>(QStringLiteral("txtLog"));
         QVERIFY(QFontInfo(txt->font()).fixedPitch());
+        // Font matching may report a fixed pitch for a face it merely asked for; the family
+        // actually used must be one the font database lists as fixed-pitch.
+        QVERIFY2(QFontDatabase::isFixedPitch(QFontInfo(txt->font()).family()), qPrintable(QFontInfo(txt->font()).family()));
         QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("cmdClr"))->text(), QStringLiteral("Clear log"));
         QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("cmdClose"))->text(), QStringLiteral("&Close"));
     }

@@ -317,6 +317,37 @@ private Q_SLOTS:
         child<QPushButton>(&w, "cmdCheckCompute")->click();
         QVERIFY(site.log.content.startsWith(QStringLiteral("RoomChagesTotal 2400")));
     }
+
+    // The blinking "Running" frame keeps its place while hidden: nothing else in the window
+    // moves under the pointer from one blink to the next.
+    void blinkingMovesNothing()
+    {
+        WindowSite site;
+        frmBillUpdater updater;
+        frmBillRoomAccomodation room;
+        for (billing::PassWindow *w : {static_cast<billing::PassWindow *>(&updater), static_cast<billing::PassWindow *>(&room)}) {
+            w->resize(900, 600);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            auto *fraRunning = child<QFrame>(w, "fraRunning");
+            auto places = [w, fraRunning] {
+                QList<QRect> r;
+                for (QWidget *c : w->findChildren<QWidget *>())
+                    if (c->isVisible() && c != fraRunning && !fraRunning->isAncestorOf(c))
+                        r.append(QRect(c->mapTo(w, QPoint(0, 0)), c->size()));
+                return r;
+            };
+            fraRunning->show();
+            QCoreApplication::processEvents();
+            const QList<QRect> shown = places();
+            for (int blink = 0; blink < 2; ++blink) {
+                tick(w->runningTimer());
+                QCoreApplication::processEvents();
+                QCOMPARE(places(), shown);
+            }
+            w->hide();
+        }
+    }
 };
 
 QTEST_MAIN(tst_billingwindows)

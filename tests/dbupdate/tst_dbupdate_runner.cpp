@@ -339,15 +339,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("log");
         QTest::addColumn<int>("rows");
+        QTest::addColumn<QStringList>("counts");
+        QTest::addColumn<int>("lastResultRows");
 
-        QTest::newRow("empty") << "" << QStringList{"done"} << 0;
-        QTest::newRow("final GO line") << "INSERT INTO Build_File.dbo.ts VALUES ('x')\r\nGO\r\n" << QStringList{"done"} << 1;
+        QTest::newRow("empty") << "" << QStringList{"done"} << 0 << QStringList{} << 0;
+        QTest::newRow("final GO line") << "INSERT INTO Build_File.dbo.ts VALUES ('x')\r\nGO\r\n" << QStringList{"done"} << 1
+                                       << QStringList{"(1 row affected)"} << 0;
         QTest::newRow("two GO lines in a row")
             << "INSERT INTO Build_File.dbo.ts VALUES ('x')\r\nGO\r\nGO\r\nINSERT INTO Build_File.dbo.ts VALUES ('y')"
-            << QStringList{"done"} << 2;
+            << QStringList{"done"} << 2 << QStringList{"(1 row affected)", "(1 row affected)"} << 0;
+        QTest::newRow("a select, then an update: the select's rows stay")
+            << "INSERT INTO Build_File.dbo.ts SELECT 'a' UNION ALL SELECT 'b'\r\nGO\r\nSELECT v FROM Build_File.dbo.ts\r\nGO\r\n"
+               "UPDATE Build_File.dbo.ts SET v = 'c'\r\n"
+            << QStringList{"done"} << 2 << QStringList{"(2 rows affected)", "(2 rows)", "(2 rows affected)"} << 2;
         QTest::newRow("failing batch ends the run")
             << "INSERT INTO Build_File.dbo.nothere VALUES (1)\r\nGO\r\nINSERT INTO Build_File.dbo.ts VALUES ('x')\r\nGO\r\n"
-            << QStringList{"Invalid object name 'Build_File.dbo.nothere'. INSERT INTO Build_File.dbo.nothere VALUES (1)"} << 0;
+            << QStringList{"Invalid object name 'Build_File.dbo.nothere'. INSERT INTO Build_File.dbo.nothere VALUES (1)"} << 0
+            << QStringList{} << 0;
     }
 
     void sqlWindow()
@@ -357,9 +365,12 @@ private Q_SLOTS:
         QFETCH(int, rows);
         DbUpdateFixture fx;
         fx.local.execute(QStringLiteral("CREATE TABLE Build_File.dbo.ts (v varchar(20))"));
-        RunSqlText(fx.env, text);
+        SqlTextOutcome outcome;
+        RunSqlText(fx.env, text, &outcome);
         QCOMPARE(fx.log, log);
         QCOMPARE(fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.ts")).toInt(), rows);
+        QTEST(outcome.counts, "counts");
+        QTEST(int(outcome.lastResult.rows.size()), "lastResultRows");
     }
 
     // frmAddScriptsFromTextFile: each piece tested on the update server, or stored as a new script.

@@ -265,7 +265,45 @@ private Q_SLOTS:
         child<QPushButton>(w, "cmdRunUpdate")->click();
         QVERIFY2(m_log.content.startsWith(QStringLiteral("done")), qPrintable(m_log.content));
         QCOMPARE(fx->local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.tbTyped")).toInt(), 2);
+
+        // The last result with rows is shown in the grid, each batch's count under it.
+        child<QPlainTextEdit>(w, "txtScript")->setPlainText(
+            QStringLiteral("SELECT v AS Value, NULL AS Missing FROM Build_File.dbo.tbTyped ORDER BY v\nGO\nDELETE FROM Build_File.dbo.tbTyped WHERE v = 'a'\n"));
+        child<QPushButton>(w, "cmdRunUpdate")->click();
+        QAbstractItemModel *grid = child<QTableView>(w, "grdResult")->model();
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Value"));
+        QCOMPARE(grid->index(1, 0).data().toString(), QStringLiteral("b"));
+        QCOMPARE(grid->index(1, 1).data().toString(), QString());
+        QCOMPARE(child<QLabel>(w, "lblRowsAffected")->text(), QStringLiteral("(2 rows) (1 row affected)"));
         delete w;
+    }
+
+    // The blinking "Running" frame keeps its place while hidden: the buttons below it stay put.
+    void blinkingMovesNothing()
+    {
+        frmUpdateDB *w = openWindow();
+        w->resize(1200, 760);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto places = [w] {
+            QList<QRect> r;
+            for (QPushButton *b : w->findChildren<QPushButton *>())
+                if (b->isVisible())
+                    r.append(QRect(b->mapTo(w, QPoint(0, 0)), b->size()));
+            return r;
+        };
+        auto *fraRunning = w->findChild<QWidget *>(QStringLiteral("fraRunning"));
+        fraRunning->show();
+        QCoreApplication::processEvents();
+        const QList<QRect> shown = places();
+        for (int blink = 0; blink < 2; ++blink) {
+            QMetaObject::invokeMethod(w->tmrRunning(), "timeout");
+            QCoreApplication::processEvents();
+            QCOMPARE(places(), shown);
+        }
+        fraRunning->hide();
+        w->hide();
     }
 
     // The script window worked by hand: a failing batch shows one message box and the rest runs.

@@ -1,5 +1,6 @@
 #include "db/embedded/EmbeddedDriver.h"
 #include "db/embedded/Engine.h"
+#include "db/embedded/SessionLock.h"
 #include "db/embedded/Tokenizer.h"
 #include "db/DbError.h"
 
@@ -21,10 +22,40 @@ void EmbeddedDriver::open(const ConnectionString &cs)
     e->setCommandTimeout(m_timeout);
     e->open(cs.embeddedFolder(), cs.database());
     m_engine = std::move(e);
+    m_folder = cs.embeddedFolder();
+}
+
+bool EmbeddedDriver::tryApplicationLock(const QString &database, const QString &resource)
+{
+    engine();   // a closed connection holds no locks
+    const QString key = database.toLower() + u'/' + resource;
+    if (m_locks.count(key))
+        return true;
+    // One lock file per database and resource, beside the database's file; the name keeps
+    // only letters and digits of the resource, so no resource text can leave the folder.
+    QString safe;
+    for (QChar c : resource)
+        safe += c.isLetterOrNumber() ? c.toLower() : QChar(u'_');
+    const QString path = QStringLiteral("%1/.%2.%3.lock").arg(m_folder, database.toLower(), safe);
+    auto lock = std::make_unique<embedded::SessionLock>();
+    QString error;
+    if (!lock->tryLock(path, &error)) {
+        if (!error.isEmpty())
+            throw DbError(error);
+        return false;
+    }
+    m_locks.emplace(key, std::move(lock));
+    return true;
+}
+
+void EmbeddedDriver::releaseApplicationLock(const QString &database, const QString &resource)
+{
+    m_locks.erase(database.toLower() + u'/' + resource);
 }
 
 void EmbeddedDriver::close()
 {
+    m_locks.clear();
     if (m_engine)
         m_engine->close();
     m_engine.reset();
@@ -39,7 +70,10 @@ qint64 EmbeddedDriver::execute(const QString &sql, const QVector<QVariant> &para
 
 ResultSet EmbeddedDriver::query(const QString &sql, bool forUpdate, const QVector<QVariant> &params)
 {
-    return engine().run(sql, params, forUpdate).result;
+    auto run = engine().run(sql, params, forUpdate);
+    if (!run.result.hasRows())
+        run.result.rowsAffected = run.changes;
+    return std::move(run.result);
 }
 
 QString EmbeddedDriver::baseColumn(const UpdateTarget &target, const QStringList &columns, int index) const

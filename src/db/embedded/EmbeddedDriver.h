@@ -2,12 +2,14 @@
 
 #include "db/Driver.h"
 
+#include <map>
 #include <memory>
 
 namespace db {
 
 namespace embedded {
 class Engine;
+class SessionLock;
 }
 
 // The embedded engine: SQLite files in a folder standing in for SQL Server databases, with
@@ -38,11 +40,19 @@ public:
 
     void setCommandTimeout(int seconds) override;
 
+    // An application lock on `resource` in `database`, owned by this connection: taken
+    // without waiting (false when another connection, in this or another process, holds it),
+    // released by releaseApplicationLock, by close, or by the end of the process.
+    bool tryApplicationLock(const QString &database, const QString &resource);
+    void releaseApplicationLock(const QString &database, const QString &resource);
+
 private:
     embedded::Engine &engine() const;
     QString baseColumn(const UpdateTarget &target, const QStringList &columns, int index) const;
 
     std::unique_ptr<embedded::Engine> m_engine;
+    QString m_folder;
+    std::map<QString, std::unique_ptr<embedded::SessionLock>> m_locks;
     int m_timeout = 30;
 };
 

@@ -206,6 +206,7 @@ ResultSet OdbcDriver::query(const QString &sql, bool forUpdate, const QVector<QV
                 st.fetchAll(columns, result.rows);
                 break;   // later results are left unread, as a recordset shows only the first
             }
+            result.rowsAffected = st.rowCount();
             if (!st.nextResult())
                 break;
             have = true;
