@@ -151,14 +151,14 @@ private Q_SLOTS:
         platform::setProgramFolder(site.folder());
         QFile f(site.folder() + QStringLiteral("/OccupationCodes.txt"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("00100Welder\r\n00101Baker\r\n");
+        f.write("Z0100Welder\r\nZ0101Baker\r\n");
         f.close();
         SchemaMaintenancePanel panel(site.env);
         child<QPushButton>(&panel, QStringLiteral("cmdUploadOccupation"))->click();
         platform::setProgramFolder(QString());
         QCOMPARE(child<QPlainTextEdit>(&panel, QStringLiteral("txtExistingColumns"))->toPlainText(),
-                 QStringLiteral("Adding...00101 Baker\nAdding...00100 Welder\n"));
-        QCOMPARE(site.local.scalar(QStringLiteral("SELECT count(*) FROM build_file..tbCoOccupation WHERE Code IN ('00100', '00101')")).toInt(), 2);
+                 QStringLiteral("Adding...Z0101 Baker\nAdding...Z0100 Welder\n"));
+        QCOMPARE(site.local.scalar(QStringLiteral("SELECT count(*) FROM build_file..tbCoOccupation WHERE Code IN ('Z0100', 'Z0101')")).toInt(), 2);
     }
 
     // The button starts the copy at once and the timer goes on with it until all three
