@@ -149,7 +149,6 @@ SchemaMaintenancePanel *SchemaMaintenancePanel::addAsTab(QWidget *window, const 
     // The window's own grid moves, item by item and at the same cells, onto the first page.
     auto *page = new QWidget;
     auto *pageGrid = new QGridLayout;
-    pageGrid->setContentsMargins(0, 0, 0, 0);
     struct Cell { QLayoutItem *item; int row, column, rowSpan, columnSpan; };
     QVector<Cell> cells;
     for (int i = grid->count() - 1; i >= 0; --i) {
