@@ -6,6 +6,7 @@
 #include "app/modWin.h"
 #include "config/SettingsTable.h"
 #include "config/SharedConnection.h"
+#include "dbupdate/SchemaMaintenancePanel.h"
 #include "dbupdate/UpdateGridModel.h"
 #include "dbupdate/frmDoUpdate.h"
 #include "platform/Clock.h"
@@ -28,6 +29,7 @@ frmUpdateDB::frmUpdateDB(QWidget *parent)
       m_job(DbUpdateEnv::standard(), frmDoUpdate::sharedWorker())
 {
     m_ui->setupUi(this);
+    SchemaMaintenancePanel::addAsTab(this, QStringLiteral("Update Scripts"));
     m_job.view = this;
     m_model[0] = new UpdateGridModel(m_job.grid[0], this);
     m_model[1] = new UpdateGridModel(m_job.grid[1], this);

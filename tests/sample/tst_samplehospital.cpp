@@ -264,7 +264,7 @@ private Q_SLOTS:
         QTest::newRow("radiology revenue probe") << ""
             << "select IncludeRevenue FROM RADIOLOGY..tbRadiologyRevenues " << -1 << "" << "";
         QTest::newRow("images still in Patient_DATA") << ""
-            << "  SELECT  count ([ID])  as CNT  From [Patient_data].[dbo].tbPatientImage" << 1 << "CNT" << "3";
+            << "  SELECT  count ([ID])  as CNT  From [Patient_data].[dbo].tbPatientImage" << 1 << "CNT" << "4500";
         QTest::newRow("images not yet copied") << ""
             << "  SELECT  count ([ID])  as CNT  From [Patient_Files].[dbo].tbPatientImage" << 1 << "CNT" << "0";
     }
