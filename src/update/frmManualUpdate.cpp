@@ -12,7 +12,9 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 namespace {
@@ -23,8 +25,30 @@ constexpr int DateColumnWidth = 173;
 const QStringList Headers = {QStringLiteral("File"), QStringLiteral("Modified"), QStringLiteral("Created"),
                              QStringLiteral("Remote Modified")};
 
+// The colour of a checked row stays visible while the row is selected (a check leaves the
+// last row it reached selected): the selection is drawn as a frame around the coloured cell.
+class KeepColourDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!(option.state & QStyle::State_Selected) || !index.data(Qt::BackgroundRole).isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, plain, index);
+        painter->save();
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), 3));
+        painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+        painter->restore();
+    }
+};
+
 void setUpTable(QTableWidget *table)
 {
+    table->setItemDelegateForColumn(0, new KeepColourDelegate(table));
     table->setColumnCount(int(Headers.size()));
     table->setHorizontalHeaderLabels(Headers);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
