@@ -68,6 +68,13 @@ QString localTarget(const QString &relativePath)
     return rootFolder() + u'/' + withoutLeadingSeparators(relativePath);
 }
 
+bool insideRoot(const QString &relativePath)
+{
+    const QString root = QDir::cleanPath(rootFolder());
+    const QString target = QDir::cleanPath(localTarget(relativePath));
+    return target.startsWith(root + u'/') && target.size() > root.size() + 1;
+}
+
 } // namespace update
 
 void OpenUpdateServer()
@@ -84,6 +91,11 @@ void OpenUpdateServer()
 
 void HttpGetFile(const QString &RemotePath, bool KeepBackup)
 {
+    if (!update::insideRoot(RemotePath)) {
+        WriteLog(RemotePath + QStringLiteral(" is outside the installation folder."));
+        shared::setRequestFailed(true);
+        return;
+    }
     OpenUpdateServer();
     if (!g_sessionOpen) {
         WriteLog(QStringLiteral("Http not open."));
@@ -110,7 +122,9 @@ void HttpGetFile(const QString &RemotePath, bool KeepBackup)
         QFile::remove(temporary);
         return;
     }
-    if (QFileInfo::exists(target)) {
+    const bool replacing = QFileInfo::exists(target);
+    const QFileDevice::Permissions permissions = replacing ? QFile::permissions(target) : QFileDevice::Permissions();
+    if (replacing) {
         if (KeepBackup) {
             int n = 1;
             while (QFileInfo::exists(target + QString::number(n)))
@@ -123,6 +137,8 @@ void HttpGetFile(const QString &RemotePath, bool KeepBackup)
         }
     }
     QFile::rename(temporary, target);
+    if (replacing)
+        QFile::setPermissions(target, permissions);
     WriteLog(QStringLiteral("Done get. ") + QDir::toNativeSeparators(target));
 }
 

@@ -21,7 +21,10 @@ void OpenUpdateServer();
 // answered with an error status, or Cancel was pressed; the target is then untouched and no
 // temporary file remains) or "Done get. " & target. With KeepBackup an existing target is
 // first renamed to target1, target2, ... (the first free number); without it the target is
-// replaced. The caller reads the outcome from shared::requestFailed().
+// replaced. The new file keeps the permissions of the file it replaces (an executable stays
+// executable). A path that leaves the root folder is refused: "<path> is outside the
+// installation folder." and the request-failed flag. The caller reads the outcome from
+// shared::requestFailed().
 // Throws ConfigError when the temporary file cannot be written.
 void HttpGetFile(const QString &RemotePath, bool KeepBackup);
 
@@ -43,6 +46,9 @@ namespace update {
 QString requestPath(const QString &relativePath);
 // The root folder (the program folder's parent) joined with the relative path.
 QString localTarget(const QString &relativePath);
+// False when the relative path, once its ".." steps are taken, leaves the root folder: such
+// a path (from a manifest line or a site's catalogue) is never read or written.
+bool insideRoot(const QString &relativePath);
 QString rootFolder();
 
 // The shared client (nullptr before the first successful open) and the session-open flag.
