@@ -88,6 +88,13 @@ void frmUpdateDB::setColumnWidths(int index)
     grid->setColumnWidth(index == 0 ? 1 : 0, twips(500));
     grid->setColumnWidth(2, twips(2000));
     grid->setColumnWidth(6, twips(5000));
+    // The designed widths are narrower than some headers in today's fonts ("Version",
+    // "RunStatus"): no column is made narrower than its header.
+    QHeaderView *header = grid->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        if (!grid->isColumnHidden(c))
+            grid->setColumnWidth(c, qMax(grid->columnWidth(c), header->sectionSizeHint(c)));
+    }
 }
 
 void frmUpdateDB::closeEvent(QCloseEvent *e)

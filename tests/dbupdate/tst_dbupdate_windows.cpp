@@ -18,6 +18,7 @@
 #include <QBrush>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -109,6 +110,12 @@ private Q_SLOTS:
         QCOMPARE(m->rowCount(), 1);                                   // pending: 3 only
         QCOMPARE(m->index(0, 1).data().toString(), QStringLiteral("3"));
         QVERIFY(grid->isColumnHidden(0));
+        // Every shown header is whole ("Version" and "RunStatus" were cut to "ersio", "RunSt").
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (!grid->isColumnHidden(c))
+                QVERIFY2(grid->columnWidth(c) >= grid->horizontalHeader()->sectionSizeHint(c),
+                         qPrintable(m->headerData(c, Qt::Horizontal).toString()));
+        }
         QCOMPARE(child<QLabel>(w, "lblCount_0")->text(), QStringLiteral("1"));
         QCOMPARE(child<QLineEdit>(w, "lbllastVer_0")->text(), QStringLiteral("3"));
         QCOMPARE(child<QLineEdit>(w, "txtUpdateServer")->text(), fx->serverHost());
