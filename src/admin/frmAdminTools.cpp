@@ -36,10 +36,7 @@ frmAdminTools::frmAdminTools(QWidget *parent) : QWidget(parent), m_ui(std::make_
 {
     m_ui->setupUi(this);
     m_ui->sstab2->setVisible(false);
-    for (QWidget *w : {static_cast<QWidget *>(m_ui->lblfoldername), static_cast<QWidget *>(m_ui->txtfldrname),
-                       static_cast<QWidget *>(m_ui->lblsvr), static_cast<QWidget *>(m_ui->txtip),
-                       static_cast<QWidget *>(m_ui->usr), static_cast<QWidget *>(m_ui->user),
-                       static_cast<QWidget *>(m_ui->pas), static_cast<QWidget *>(m_ui->pass)})
+    for (QWidget *w : serverFields())
         w->setVisible(false);
     m_ui->lblUpdate->installEventFilter(this);
     m_ui->lblChangeServer->installEventFilter(this);
@@ -55,6 +52,12 @@ frmAdminTools::~frmAdminTools()
 {
     // The server fields are the window's: what the operator typed lasts until it is unloaded.
     update::updateServer() = update::UpdateServerSettings();
+}
+
+QList<QWidget *> frmAdminTools::serverFields() const
+{
+    return {m_ui->lblfoldername, m_ui->txtfldrname, m_ui->lblsvr, m_ui->txtip,
+            m_ui->usr, m_ui->user, m_ui->pas, m_ui->pass};
 }
 
 bool frmAdminTools::isAccessCode(const QString &text)
@@ -261,10 +264,7 @@ void frmAdminTools::cmdSaveDB_Click()
 void frmAdminTools::lblUpdate_DblClick()
 {
     const bool show = m_ui->lblfoldername->isHidden();
-    for (QWidget *w : {static_cast<QWidget *>(m_ui->lblfoldername), static_cast<QWidget *>(m_ui->txtfldrname),
-                       static_cast<QWidget *>(m_ui->lblsvr), static_cast<QWidget *>(m_ui->txtip),
-                       static_cast<QWidget *>(m_ui->usr), static_cast<QWidget *>(m_ui->user),
-                       static_cast<QWidget *>(m_ui->pas), static_cast<QWidget *>(m_ui->pass)})
+    for (QWidget *w : serverFields())
         w->setVisible(show);
 }
 

@@ -38,6 +38,8 @@ private:
     void cmsSaveHospInfo_Click();
     void cmdSave_Click();
     void cmdSaveDB_Click();
+    // The eight update-server controls that lblUpdate shows and hides.
+    QList<QWidget *> serverFields() const;
     void lblUpdate_DblClick();
     void lblChangeServer_DblClick();
     void cmdConnect_Click();

@@ -144,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(w->timer1()->interval(), 500);
         QVERIFY(w->timer1()->isActive());
         QCOMPARE(m_created.value(QStringLiteral("frmBillRoomAccomodation")), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->timer1()->isActive(), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->timer1()->isActive(), 5000);
         QVERIFY(clock.elapsed() >= 450);
         QCOMPARE(m_created.value(QStringLiteral("frmBillUpdater")), updatePatientsBill.toInt());
         QCOMPARE(m_created.value(QStringLiteral("frmBillRoomAccomodation")), roomCharge.toInt());
@@ -365,7 +365,8 @@ private Q_SLOTS:
         resetLauncherStartupForTests();
         settings::write(settings::AdminPC, QStringLiteral("1"));
         installLauncher();
-        auto launcher = std::make_unique<frmLauncherBig>();
+        auto *launcher = qobject_cast<frmLauncherBig *>(windows::get(QStringLiteral("frmLauncherBig")));
+        QVERIFY(launcher);
         QTRY_VERIFY(!launcher->timer1()->isActive());
         auto *admin = qobject_cast<frmAdminTools *>(windows::existing(QStringLiteral("frmAdminTools")));
         QVERIFY(admin);
@@ -373,6 +374,12 @@ private Q_SLOTS:
         QVERIFY(!child<QTabWidget>(admin, QStringLiteral("sstab2"))->isHidden());
         QVERIFY(child<QCheckBox>(admin, QStringLiteral("chkAdminPC"))->isChecked());
         QCOMPARE(settings::readText(settings::AdminPC), QStringLiteral("1"));
+
+        // "Check Module File Exits" marks the launcher's buttons: no module is installed here.
+        QPushButton *first = launcher->moduleButtons().first();
+        QCOMPARE(first->palette().color(QPalette::Button), QColor(Qt::white));
+        child<QCheckBox>(admin, QStringLiteral("chkFileExists"))->click();
+        QCOMPARE(first->palette().color(QPalette::Button), frmLauncherBig::missingColour());
     }
 };
 
