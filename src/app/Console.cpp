@@ -1,5 +1,6 @@
 #include "app/Console.h"
 
+#include "admin/AdminWindows.h"
 #include "app/SignInDialog.h"
 #include "app/WidgetDialogs.h"
 #include "app/WindowRegistry.h"
@@ -42,6 +43,7 @@ int runConsole(bool exitAfterFirstPaint)
     installUpdateWindows();
     installDbUpdateWindows();
     installBillingWindows();
+    installAdminWindows();
     QuitAfterPaint quitter;
     if (exitAfterFirstPaint)
         if (QWidget *main = windows::get(QStringLiteral("frmLauncherBig")))

@@ -8,9 +8,13 @@ Connection::~Connection() = default;
 
 void Connection::open(const QString &connectionString)
 {
+    open(createDriver(ConnectionString::parse(connectionString)), connectionString);
+}
+
+void Connection::open(std::unique_ptr<Driver> driver, const QString &connectionString)
+{
     close();
     const ConnectionString cs = ConnectionString::parse(connectionString);
-    auto driver = createDriver(cs);
     driver->setCommandTimeout(m_commandTimeout);
     driver->open(cs);
     m_driver = std::move(driver);

@@ -15,6 +15,9 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     void open(const QString &connectionString);
+    // Opens with a driver the caller made instead of the one the connection string selects:
+    // a stand-in for a server that cannot run where the program is tested.
+    void open(std::unique_ptr<Driver> driver, const QString &connectionString);
     void close();                       // closing a closed connection does nothing
     bool isOpen() const;
     QString connectionString() const { return m_connectionString; }

@@ -59,7 +59,7 @@ void frmUpdateDB::load()
     m_job.updateServer = m_ui->txtUpdateServer->text();
     for (int i = 0; i < 6; ++i)
         QCoreApplication::processEvents();
-    if (QWidget *admin = windows::get(QStringLiteral("frmAdmin")))
+    if (QWidget *admin = windows::get(QStringLiteral("frmAdminTools")))
         if (auto *con = admin->findChild<QLineEdit *>(QStringLiteral("txtDBCon")))
             m_ui->txtLogIn_0->setText(con->text());
     m_ui->cmdConnect->click();

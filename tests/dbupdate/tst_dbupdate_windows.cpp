@@ -100,6 +100,26 @@ private Q_SLOTS:
         fx.reset();
     }
 
+    // txtLogIn(0) shows the admin window's connection text and loads that window, found
+    // under the one name it is registered by.
+    void logInBoxLoadsTheAdminWindow()
+    {
+        int made = 0;
+        windows::registerWindow(QStringLiteral("frmAdminTools"), [&made] {
+            ++made;
+            auto *admin = new QWidget;
+            auto *con = new QLineEdit(admin);
+            con->setObjectName(QStringLiteral("txtDBCon"));
+            con->setText(QStringLiteral("PROVIDER=SQLOLEDB;Server=(LOCAL);uid=sa;pwd= ;database=password"));
+            return admin;
+        });
+        frmUpdateDB *w = openWindow();
+        QCOMPARE(made, 1);
+        QCOMPARE(child<QLineEdit>(w, "txtLogIn_0")->text(),
+                 QStringLiteral("PROVIDER=SQLOLEDB;Server=(LOCAL);uid=sa;pwd= ;database=password"));
+        delete windows::existing(QStringLiteral("frmAdminTools"));
+    }
+
     void loadListsTheLocalStore()
     {
         frmUpdateDB *w = openWindow();

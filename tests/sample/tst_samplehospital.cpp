@@ -228,6 +228,14 @@ private Q_SLOTS:
         QTest::newRow("hospital record") << ""
             << "select Company,OPDPassword,PayrollDB from Patient_DATA..tbHospitalInfo order by hospitalid asc "
             << 1 << "Company" << "St. Aurelia General Hospital";
+        QTest::newRow("payroll personnel master") << ""
+            << "select EmpNum,LastName,FirstName,MiddleName,DepartmentCode from Payroll..tbPMaster order by EmpNum"
+            << 5 << "EmpNum" << "E0101";
+        QTest::newRow("regular employees' leave credits") << ""
+            << "select VacLeave from Payroll..tbcMaster where EmployeeStatusCode = '1' order by EmpNum"
+            << 4 << "VacLeave" << "15";
+        QTest::newRow("list views") << ""
+            << "select * from NRVX..ListView order by ID" << 2 << "ViewName" << "PatientList";
         QTest::newRow("cancelled receipts") << ""
             << "select top 1000 idnum,CancelledBy,* from billing..tbCashORMaster WITH (NOLOCK) where CancelDate is not null and status ='C' order by CancelDate asc"
             << 2 << "PaymentFor" << "LB000130;PH000131;XR000132";

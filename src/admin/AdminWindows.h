@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the windows of this folder with the window registry.
+void installAdminWindows();

@@ -1,0 +1,133 @@
+#include "admin/JobScripts.h"
+
+#include "config/ConfigError.h"
+#include "config/NextToken.h"
+#include "config/TextFile.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "platform/DataDir.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace admin {
+
+namespace {
+
+const QString BatchSeparator = QStringLiteral("GO\r\n");
+
+bool blank(QStringView s)
+{
+    for (QChar ch : s)
+        if (!ch.isSpace())
+            return false;
+    return true;
+}
+
+QString readWhole(const QString &path)
+{
+    return QString::fromLatin1(textfile::readBytes(path));
+}
+
+} // namespace
+
+const QList<BuiltInJob> &builtInJobs()
+{
+    static const QList<BuiltInJob> jobs = {
+        {QStringLiteral("Auto Clear Notice"), QStringLiteral("auto_clear_notice.sql")},
+        {QStringLiteral("Auto Water Charging"), QStringLiteral("auto_water_charging.sql")},
+        {QStringLiteral("BillingCharges"), QStringLiteral("billing_charges.sql")},
+        {QStringLiteral("Close Late Charges"), QStringLiteral("close_late_charges.sql")},
+        {QStringLiteral("Reset Patient Queue Dump Table"), QStringLiteral("reset_patient_queue_dump_table.sql")},
+        {QStringLiteral("Reset_Medicare_IndexNumber"), QStringLiteral("reset_medicare_indexnumber.sql")},
+        {QStringLiteral("Transfer Nurse Logbook and Nurse CommunicationFile to History Database"),
+         QStringLiteral("transfer_nurse_logbook.sql")},
+        {QStringLiteral("UpdateLeaveCredits"), QStringLiteral("update_leave_credits.sql")},
+        {QStringLiteral("NORVIX DAILY BACKUP.All Databases"), QStringLiteral("norvix_daily_backup.sql")},
+        {QStringLiteral("BackUptbInvMaster"), QStringLiteral("backup_tbinvmaster.sql")},
+        {QStringLiteral("Monthy Depreciation"), QStringLiteral("monthly_depreciation.sql")},
+    };
+    return jobs;
+}
+
+QStringList jobListEntries()
+{
+    QStringList entries;
+    for (const BuiltInJob &job : builtInJobs())
+        entries << job.listName;
+    entries << QString();
+    return entries;
+}
+
+QString builtInJobScript(int position)
+{
+    if (position < 0 || position >= builtInJobs().size())
+        return QString();
+    return readWhole(platform::dataDir() + QStringLiteral("/jobs/") + builtInJobs().at(position).file);
+}
+
+QString jobsFolder() { return platform::programFolder() + QStringLiteral("/jobs"); }
+
+QStringList jobFiles()
+{
+    return QDir(jobsFolder()).entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+QString readJobFile(const QString &name)
+{
+    const QString root = QFileInfo(jobsFolder()).absoluteFilePath();
+    const QString path = QDir::cleanPath(root + u'/' + name);
+    if (name.isEmpty() || QFileInfo(path).absolutePath() != root)
+        throw ConfigError(QStringLiteral("The file \"%1\" is not in the jobs folder.").arg(name));
+    return readWhole(path);
+}
+
+bool RunJobScript(db::Connection &c, const QString &script, platform::Dialogs &dialogs)
+{
+    TokenWalker walker(script, BatchSeparator);
+    while (walker.hasMore()) {
+        const QStringView batch = walker.next();
+        if (blank(batch))
+            continue;
+        try {
+            c.execute(batch.toString());
+        } catch (const std::exception &e) {
+            dialogs.message(db::errorDescription(e));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool listServerJobs(db::Connection &c, const std::function<void(const QString &)> &log, platform::Dialogs &dialogs)
+{
+    log(QString());
+    try {
+        db::Recordset rs = c.openRecordset(QStringLiteral("select name FROM msdb.dbo.sysjobs"));
+        for (; !rs.eof(); rs.moveNext())
+            log(rs.field(0).toString());
+        rs.close();
+    } catch (const std::exception &e) {
+        dialogs.message(db::errorDescription(e));
+        return false;
+    }
+    log(QStringLiteral("done listing jobs."));
+    return true;
+}
+
+bool removeServerJob(db::Connection &c, const QString &name, platform::Dialogs &dialogs)
+{
+    try {
+        c.execute(QStringLiteral("DECLARE @jobId binary(16) SELECT @jobId = job_id FROM msdb.dbo.sysjobs WHERE (name = ?)  "
+                                 "IF (@jobId IS NOT NULL)  BEGIN     EXEC msdb.dbo.sp_delete_job @jobId End"),
+                  {name});
+        return true;
+    } catch (const std::exception &e) {
+        dialogs.message(db::errorDescription(e));
+        return false;
+    }
+}
+
+} // namespace admin

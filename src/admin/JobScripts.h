@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db { class Connection; }
+namespace platform { class Dialogs; }
+
+// SQL Server Agent jobs of the site: the built-in job scripts shipped in <data>/jobs, the
+// job-script files of the program folder's "jobs" folder, and the statements that run,
+// list and remove jobs in msdb.
+namespace admin {
+
+struct BuiltInJob {
+    QString listName;   // the entry of lstJobs
+    QString file;       // its script in <data>/jobs
+};
+
+// The eleven built-in jobs in list order.
+const QList<BuiltInJob> &builtInJobs();
+// lstJobs: the eleven names, then one empty entry (which has no script).
+QStringList jobListEntries();
+// The script of list position `position`; "" for the empty entry and positions past it.
+// Throws ConfigError when a shipped script cannot be read.
+QString builtInJobScript(int position);
+
+// program folder & "/jobs"
+QString jobsFolder();
+// The files of the jobs folder by name; none when the folder is missing.
+QStringList jobFiles();
+// The whole text of one file of the jobs folder. A name that leads out of the folder is
+// refused (ConfigError), as is a file that cannot be read.
+QString readJobFile(const QString &name);
+
+// Runs `script` batch by batch, cut at GO followed by CR LF in any letter case. The first
+// failing batch is shown with its description and ends the run: returns false.
+bool RunJobScript(db::Connection &c, const QString &script, platform::Dialogs &dialogs);
+
+// The names of msdb's jobs, each written to `log` in the order the server returns them,
+// after an empty entry and before "done listing jobs.". A failure is shown and ends it.
+bool listServerJobs(db::Connection &c, const std::function<void(const QString &)> &log, platform::Dialogs &dialogs);
+
+// Deletes the Agent job named `name` when it exists; the name is a parameter.
+bool removeServerJob(db::Connection &c, const QString &name, platform::Dialogs &dialogs);
+
+} // namespace admin
