@@ -59,4 +59,5 @@ private:
     // it is held back until the outermost piece of work has returned.
     int m_working = 0;
     bool m_closePending = false;
+    bool m_doubleClickRelease = false;
 };

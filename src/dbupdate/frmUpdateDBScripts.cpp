@@ -11,6 +11,8 @@
 #include <QEvent>
 #include <QTableView>
 
+#include <utility>
+
 QTableView *frmUpdateDB::grid(int index) const
 {
     return index == 0 ? m_ui->lstUpdateView_0 : m_ui->lstUpdateView_1;
@@ -78,12 +80,18 @@ void frmUpdateDB::logScriptOfCurrentRow(int index)
     m_job.env().write(m_job.grid[index].cell(current.row(), 6));
 }
 
-// A mouse button released on a grid writes the row it made current to the log.
+// A mouse button released on a grid writes the row it made current to the log. The second
+// release of a double click opens the row instead: logging it again would bring the log
+// window over the script window that has just opened.
 bool frmUpdateDB::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease)
-        for (int index = 0; index < 2; ++index)
-            if (watched == grid(index)->viewport())
-                logScriptOfCurrentRow(index);
+    for (int index = 0; index < 2; ++index) {
+        if (watched != grid(index)->viewport())
+            continue;
+        if (event->type() == QEvent::MouseButtonDblClick)
+            m_doubleClickRelease = true;
+        else if (event->type() == QEvent::MouseButtonRelease && !std::exchange(m_doubleClickRelease, false))
+            logScriptOfCurrentRow(index);
+    }
     return QWidget::eventFilter(watched, event);
 }

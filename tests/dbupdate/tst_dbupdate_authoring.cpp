@@ -489,7 +489,9 @@ private Q_SLOTS:
         m_log.content.clear();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
         QVERIFY2(m_log.content.startsWith(QStringLiteral("SELECT 6")), qPrintable(m_log.content));
-        Q_EMIT grid->activated(second);
+        m_log.content.clear();
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY2(!m_log.content.contains(QStringLiteral("SELECT 6")), qPrintable(m_log.content));   // it opens, not logs
         auto *script = qobject_cast<frmDoUpdate *>(windows::existing(QStringLiteral("frmDoUpdate")));
         QVERIFY(script);
         QVERIFY(script->isVisible());
