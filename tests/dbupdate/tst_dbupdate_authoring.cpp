@@ -1,4 +1,4 @@
-#include "DbUpdateFixture.h"
+#include "ProgramSite.h"
 #include "config/CapturedLog.h"
 
 #include "app/WindowRegistry.h"
@@ -76,14 +76,6 @@ class tst_dbupdate_authoring : public QObject {
     std::unique_ptr<DbUpdateFixture> fx;
     CapturedLog m_log;
 
-    template <class T> T *child(QWidget *w, const char *name)
-    {
-        T *c = w->findChild<T *>(QLatin1String(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
-
     // The update server's own Build_File with the full layout (the fixture keeps a short one).
     void fullServerBuildFile()
     {
@@ -109,12 +101,7 @@ private Q_SLOTS:
     void init()
     {
         fx = std::make_unique<DbUpdateFixture>();
-        shared::resetSharedStateForTests();
-        platform::setProgramFolder(fx->siteFolder());
-        platform::setDialogs(&fx->dialogs);
-        SaveDBServer(QStringLiteral("PROVIDER=SQLOLEDB;Server=embedded:%1;uid=sa;pwd= ;database=Build_File").arg(fx->siteFolder()));
-        settings::write(settings::UpdateServer, fx->serverHost());
-        settings::write(settings::AutoUpdate, QStringLiteral("0"));
+        installProgramSite(*fx);
         m_log.content.clear();
     }
 
@@ -123,10 +110,7 @@ private Q_SLOTS:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<frmDoUpdate *>(w) || qobject_cast<frmUpdateDB *>(w))
                 delete w;
-        UpdateServerConn().close();
-        shared::resetSharedStateForTests();
-        platform::setDialogs(nullptr);
-        platform::setProgramFolder(QString());
+        uninstallProgramSite();
         fx.reset();
     }
 
