@@ -79,11 +79,12 @@ void frmDoUpdate::wire()
     for (int index = 0; index < 4; ++index)
         connect(findChild<QPushButton *>(QStringLiteral("cmdSaveUpdate_%1").arg(index)), &QPushButton::clicked, this,
                 [this, index] { cmdSaveUpdate_Click(index); });
-    connect(m_ui->cmdClean, &QPushButton::clicked, this,
-            [this] { editScript([](const QString &text) { return authoring::cleanScript(text); }); });
-    connect(m_ui->cmdReplaceQuote, &QPushButton::clicked, this,
-            [this] { editScript([](const QString &text) { return authoring::replaceDoubledQuotes(text); }); });
-    m_ui->lstDLLs->addItems(ComponentList::load().names);
+    connect(m_ui->cmdClean, &QPushButton::clicked, this, [this] { editScript(&authoring::cleanScript); });
+    connect(m_ui->cmdReplaceQuote, &QPushButton::clicked, this, [this] { editScript(&authoring::replaceDoubledQuotes); });
+    const ComponentList components = ComponentList::load();
+    if (!components.problem.isEmpty())
+        m_worker->env().write(components.problem);
+    m_ui->lstDLLs->addItems(components.names);
     connect(m_ui->cmdModule, &QPushButton::clicked, this, &frmDoUpdate::cmdModuleClick);
     for (QListWidget *list : {m_ui->lstModules, m_ui->lstDLLs})
         connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem *item) {
