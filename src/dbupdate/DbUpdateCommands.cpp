@@ -11,8 +11,11 @@
 #include "dbupdate/UpdateStatus.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgramFolder.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 const QString Usage = QStringLiteral("db-update [--update-server HOST] [--status [--tsv]]   run one automatic database update cycle, "
@@ -37,7 +40,33 @@ int reportStatus(const QString &host, bool tsv, QTextStream &out, QTextStream &e
         return 3;
     }
 }
+
+const QString ExportUsage = QStringLiteral(
+    "export-scripts --store local|server [--dir DIR] [--update-server HOST]   write ALLScripts.txt and ALLScriptsInsert.txt");
+
+// Nobody is there to answer: boxes are printed and answered the safe way; the log goes to `out`.
+DbUpdateEnv headlessEnv(platform::Dialogs &console, QTextStream &out)
+{
+    DbUpdateEnv env = DbUpdateEnv::standard();
+    env.dialogs = &console;
+    env.log = [&out](const QString &text) {
+        out << text << "\n";
+        out.flush();
+    };
+    return env;
 }
+
+bool openLocal(const DbUpdateEnv &env, const char *command, QTextStream &err)
+{
+    OpenDB();
+    if (!shared::isConnected()) {
+        err << command << ": cannot open the local database\n";
+        return false;
+    }
+    env.write(QStringLiteral("Done connect local db."));
+    return true;
+}
+} // namespace
 
 int runDbUpdateCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
@@ -68,21 +97,10 @@ int runDbUpdateCommand(const QStringList &args, QTextStream &out, QTextStream &e
     if (status)
         return reportStatus(host, tsv, out, err);
 
-    // Nobody is there to answer: boxes are printed and answered the safe way.
     platform::ConsoleDialogs console;
-    DbUpdateEnv env = DbUpdateEnv::standard();
-    env.dialogs = &console;
-    env.log = [&out](const QString &text) {
-        out << text << "\n";
-        out.flush();
-    };
-
-    OpenDB();
-    if (!shared::isConnected()) {
-        err << "db-update: cannot open the local database\n";
+    const DbUpdateEnv env = headlessEnv(console, out);
+    if (!openLocal(env, "db-update", err))
         return 3;
-    }
-    env.write(QStringLiteral("Done connect local db."));
 
     UpdateDB job(env);
     job.updateServer = host;
@@ -106,8 +124,71 @@ int runDbUpdateCommand(const QStringList &args, QTextStream &out, QTextStream &e
     return 0;
 }
 
+// Every script of one store, in the order its grid lists them, as the Export button writes
+// them: a site keeps the two files under version control and replays ALLScriptsInsert.txt.
+int runExportScriptsCommand(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QString store;
+    QString dir;
+    QString host;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        const bool hasValue = i + 1 < args.size();
+        if (a == u"--store" && hasValue)
+            store = args.at(++i);
+        else if (a == u"--dir" && hasValue)
+            dir = args.at(++i);
+        else if (a == u"--update-server" && hasValue)
+            host = args.at(++i);
+        else
+            store = QStringLiteral("?");
+    }
+    if (store != u"local" && store != u"server") {
+        err << "usage: norvix-studio [--app-dir DIR] " << ExportUsage << "\n";
+        return 2;
+    }
+    const int index = store == u"local" ? 0 : 1;
+    if (dir.isEmpty())
+        dir = platform::programFolder();
+    dir = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
+    if (!QFileInfo(dir).isDir()) {
+        err << "export-scripts: no such folder " << QDir::toNativeSeparators(dir) << "\n";
+        return 2;
+    }
+
+    platform::ConsoleDialogs console;
+    const DbUpdateEnv env = headlessEnv(console, out);
+    if (!openLocal(env, "export-scripts", err))
+        return 3;
+
+    UpdateDB job(env);
+    job.updateServer = host.isEmpty() ? settings::updateServer() : host;
+    // Everything the store holds: run and pending, every number, no date limit.
+    job.filters.top50 = false;
+    job.filters.executed = true;
+    job.filters.showPending = true;
+    job.filters.showAll = true;
+    if (index == 1 && !job.cmdConnectDB()) {
+        err << "export-scripts: cannot connect to update server " << job.updateServer << "\n";
+        return 3;
+    }
+    if (!job.ListUpdates(index)) {
+        err << "export-scripts: the store could not be listed, see the log above\n";
+        return 1;
+    }
+    const ExportResult result = job.exportGrid(index, dir);
+    if (!result.ok) {
+        err << "export-scripts: the export failed, see above\n";
+        return 1;
+    }
+    out << result.exported << " scripts written to " << QDir::toNativeSeparators(dir + QStringLiteral("/ALLScripts.txt")) << " and "
+        << QDir::toNativeSeparators(dir + QStringLiteral("/ALLScriptsInsert.txt")) << "\n";
+    return 0;
+}
+
 void registerDbUpdateCommands()
 {
     commands::add(QStringLiteral("db-update"), Usage, &runDbUpdateCommand);
     commands::add(QStringLiteral("fix-refnums"), QString::fromLatin1(FixRefNumsUsage), &runFixRefNumsCommand);
+    commands::add(QStringLiteral("export-scripts"), ExportUsage, &runExportScriptsCommand);
 }

@@ -6,6 +6,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/FieldText.h"
+#include "dbupdate/ScriptAuthoring.h"
 #include "dbupdate/UpdateStore.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -54,32 +55,43 @@ db::Connection &DoUpdate::storeConnection(int index) const
     return (index == 1 || index == 2) ? *m_env.server : *m_env.local;
 }
 
-void DoUpdate::LoadUpdate(const QString &idField, int serverIdx)
+bool DoUpdate::LoadUpdate(const QString &idField, int serverIdx)
 {
+    notFound.clear();
     if (fields.id.isEmpty())
-        return;
+        return false;
     const QString sql = QStringLiteral("Select * from ") + UpdatesDBName(serverIdx) + QStringLiteral(".dbo.DBUpdates where ")
-        + idField + QStringLiteral("='") + fields.id + u'\'';
+        + idField + u'=' + authoring::sqlLiteral(fields.id);
     try {
         db::Recordset rs = storeConnection(serverIdx).openRecordset(sql, db::CursorType::Dynamic);
-        if (!rs.eof()) {
-            fields.id = fieldText(rs, idField);
-            fields.version = fieldText(rs, QStringLiteral("Version"));
-            fields.date = fieldText(rs, QStringLiteral("DateTime"));
-            fields.type = fieldText(rs, QStringLiteral("TYPE"));
-            fields.module = fieldText(rs, QStringLiteral("Module"));
-            fields.description = fieldText(rs, QStringLiteral("Description"));
-            fields.script = fieldText(rs, QStringLiteral("Script"));
-            fields.by = fieldText(rs, QStringLiteral("By"));
+        if (rs.eof()) {
+            rs.close();
+            const QString asked = fields.id;
+            fields = UpdateFields();
+            fields.id = asked;
+            notFound = idField + u' ' + asked + QStringLiteral(" was not found in ") + UpdatesDBName(serverIdx)
+                + QStringLiteral(".dbo.DBUpdates.");
+            m_env.write(notFound);
             if (onLoaded)
                 onLoaded();
+            return false;
         }
+        fields.id = fieldText(rs, idField);
+        fields.version = fieldText(rs, QStringLiteral("Version"));
+        fields.date = fieldText(rs, QStringLiteral("DateTime"));
+        fields.type = fieldText(rs, QStringLiteral("TYPE"));
+        fields.module = fieldText(rs, QStringLiteral("Module"));
+        fields.description = fieldText(rs, QStringLiteral("Description"));
+        fields.script = fieldText(rs, QStringLiteral("Script"));
+        fields.by = fieldText(rs, QStringLiteral("By"));
+        if (onLoaded)
+            onLoaded();
         rs.close();
     } catch (const std::exception &e) {
         const QString d = errorDescription(e);
         m_env.ask().message(d);
         m_env.write(d);
-        return;
+        return false;
     }
     switch (Mode) {
     case 1: cmdRunUpdate(0); break;
@@ -87,6 +99,7 @@ void DoUpdate::LoadUpdate(const QString &idField, int serverIdx)
     case 3: cmdSaveUpdate(1); break;
     default: break;
     }
+    return true;
 }
 
 bool DoUpdate::cmdRunUpdate(int index)
@@ -173,63 +186,16 @@ bool DoUpdate::cmdRunUpdate(int index)
 
 bool DoUpdate::cmdSaveUpdate(int index)
 {
+    if (index < 0 || index > 3)
+        return false;
     if (index == 1)
         m_env.write(QStringLiteral("Getting update: ") + fields.id + u' ');
     const QString script = toGraveAccents(fields.script);
-    const auto setRow = [&](db::Recordset &rs) {
-        rs.setField(QStringLiteral("TYPE"), fields.type);
-        rs.setField(QStringLiteral("Module"), fields.module);
-        rs.setField(QStringLiteral("Description"), fields.description);
-        rs.setField(QStringLiteral("Script"), script);
-        rs.setField(QStringLiteral("BY"), fields.by);
-    };
     try {
-        if (index == 0) {
-            db::Connection &server = *m_env.server;
-            const QString insert =
-                QStringLiteral("Insert into Updates.dbo.DBUpdates (Version,DateTime,TYPE,Module,Description,Script,[BY])  VALUES ")
-                + QStringLiteral("('") + fields.version + QStringLiteral("',getdate(),'") + fields.type + QStringLiteral("', '")
-                + fields.module + QStringLiteral("','") + fields.description + QStringLiteral("','") + script
-                + QStringLiteral("','") + fields.by + QStringLiteral("')");
-            if (fields.id.isEmpty()) {
-                bool exists = false;
-                try {
-                    exists = !server
-                                  .openRecordset(QStringLiteral("SELECT  * FROM Updates.dbo.DBUpdates where convert(varchar(max),Script)='")
-                                                 + script + u'\'')
-                                  .eof();
-                } catch (const std::exception &) {
-                    // Without the check the script is stored anyway.
-                }
-                if (exists)
-                    m_env.write(QStringLiteral("already exists "));
-                else
-                    server.execute(insert);
-            } else {
-                db::Recordset rs = server.openRecordset(
-                    QStringLiteral("SELECT   * FROM Updates.dbo.DBUpdates where id='") + fields.id + u'\'',
-                    db::CursorType::Dynamic, db::LockType::Optimistic);
-                if (rs.eof()) {
-                    server.execute(insert);
-                } else {
-                    rs.setField(QStringLiteral("Version"), fields.version);
-                    setRow(rs);
-                    rs.update();
-                }
-            }
-        } else if (index == 1) {
-            db::Recordset rs = m_env.local->openRecordset(
-                QStringLiteral("SELECT   * FROM Build_File.dbo.DBUpdates where Version='") + fields.id + u'\'',
-                db::CursorType::Dynamic, db::LockType::Optimistic);
-            if (rs.eof()) {
-                rs.addNew();
-                rs.setField(QStringLiteral("Version"), fields.id);
-            }
-            rs.setField(QStringLiteral("DateTime"), platform::clock().now());
-            setRow(rs);
-            rs.update();
-        } else {
-            return false;
+        switch (index) {
+        case 0: saveToServer(script); break;
+        case 1: saveToLocal(script); break;
+        default: saveToFiles(index, script); break;
         }
     } catch (const std::exception &e) {
         m_env.write(errorDescription(e));
@@ -237,6 +203,83 @@ bool DoUpdate::cmdSaveUpdate(int index)
     }
     unload();
     return true;
+}
+
+void DoUpdate::setStoredFields(db::Recordset &rs, const QString &script) const
+{
+    rs.setField(QStringLiteral("TYPE"), fields.type);
+    rs.setField(QStringLiteral("Module"), fields.module);
+    rs.setField(QStringLiteral("Description"), fields.description);
+    rs.setField(QStringLiteral("Script"), script);
+    rs.setField(QStringLiteral("BY"), fields.by);
+}
+
+void DoUpdate::saveToServer(const QString &script)
+{
+    db::Connection &server = *m_env.server;
+    const auto insert = [&] {
+        server.execute(QStringLiteral("Insert into Updates.dbo.DBUpdates (Version,DateTime,TYPE,Module,Description,Script,[BY])  "
+                                      "VALUES (?,getdate(),?,?,?,?,?)"),
+                       {fields.version, fields.type, fields.module, fields.description, script, fields.by});
+    };
+    if (fields.id.isEmpty()) {
+        // A new script: the whole text decides whether the server has it already. The server's
+        // comparison may ignore letter case and trailing blanks, so its candidates are compared
+        // here once more, exactly.
+        bool exists = false;
+        try {
+            const db::ResultSet same =
+                server.query(QStringLiteral("SELECT  ID, Script FROM Updates.dbo.DBUpdates where convert(varchar(max),Script)=?"),
+                             {script});
+            for (const auto &row : same.rows)
+                exists = exists || db::fieldText(row.value(1)) == script;
+        } catch (const std::exception &) {
+            // Without the check the script is stored anyway.
+        }
+        if (exists)
+            m_env.write(QStringLiteral("already exists "));
+        else
+            insert();
+        return;
+    }
+    db::Recordset rs = server.openRecordset(
+        QStringLiteral("SELECT   * FROM Updates.dbo.DBUpdates where id=") + authoring::sqlLiteral(fields.id),
+        db::CursorType::Dynamic, db::LockType::Optimistic);
+    if (rs.eof()) {
+        insert();
+        return;
+    }
+    rs.setField(QStringLiteral("Version"), fields.version);
+    setStoredFields(rs, script);
+    rs.update();
+}
+
+void DoUpdate::saveToLocal(const QString &script)
+{
+    db::Recordset rs = m_env.local->openRecordset(
+        QStringLiteral("SELECT   * FROM Build_File.dbo.DBUpdates where Version=") + authoring::sqlLiteral(fields.id),
+        db::CursorType::Dynamic, db::LockType::Optimistic);
+    if (rs.eof()) {
+        rs.addNew();
+        rs.setField(QStringLiteral("Version"), fields.id);
+    }
+    rs.setField(QStringLiteral("DateTime"), platform::clock().now());
+    setStoredFields(rs, script);
+    rs.update();
+}
+
+void DoUpdate::saveToFiles(int index, const QString &script)
+{
+    ScriptFiles &out = files ? *files : m_programFolderFiles;
+    if (index == 2) {
+        const QString statement = authoring::insertStatement(fields, script, QStringLiteral(" "));
+        out.writeScriptFile(fields.id, statement);
+        out.append(ScriptFiles::AllScriptsInsert, statement);
+        return;
+    }
+    const QString withGo = script + QStringLiteral("\r\nGO\r\n");
+    out.append(ScriptFiles::AllScripts, withGo);
+    out.append(ScriptFiles::AllScriptsInsert, authoring::insertStatement(fields, withGo, QStringLiteral("   ")));
 }
 
 void DoUpdate::proposeVersion()

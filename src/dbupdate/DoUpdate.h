@@ -1,9 +1,12 @@
 #pragma once
 
 #include "dbupdate/DbUpdateEnv.h"
+#include "dbupdate/ScriptFiles.h"
 
 #include <QString>
 #include <functional>
+
+namespace db { class Recordset; }
 
 // The fields of the script window: one DBUpdates row.
 struct UpdateFields {
@@ -30,6 +33,7 @@ public:
     int Mode = 0;
     int SourceIDX = 0;     // the store RefreshME reloads from
     QString info;          // lblINFO
+    QString notFound;      // why the last LoadUpdate found no row; empty after a row was loaded
 
     // The window showing this instance, which set the two hooks below.
     const void *shownBy = nullptr;
@@ -43,17 +47,25 @@ public:
     // store, titled `title`, reloaded from server number `serverNumber`.
     std::function<void(const QString &title, const QString &serverNumber)> openFixWindow;
 
+    // Where cmdSaveUpdate(2) and (3) write; nullptr: the program folder.
+    ScriptFiles *files = nullptr;
+
     // Loads the row whose `idField` equals fields.id from store `serverIdx`, then acts on Mode.
-    void LoadUpdate(const QString &idField, int serverIdx);
-    void RefreshME() { LoadUpdate(QStringLiteral("ID"), SourceIDX); }
+    // A row that is not there clears the fields (all but the number asked for), says so in
+    // `notFound` and the log, and returns false without acting: nothing of the previous script
+    // may be run or stored under the new number.
+    bool LoadUpdate(const QString &idField, int serverIdx);
+    bool RefreshME() { return LoadUpdate(QStringLiteral("ID"), SourceIDX); }
 
     // Runs the loaded script: 0 on the shared connection marking RunStatus first and closing
     // after, 1 on the shared connection only, 2 on the update server. Returns false when the
     // download failed or a batch raised an error.
     bool cmdRunUpdate(int index);
 
-    // 0 stores the script in the server store, 1 copies it into the local store.
-    // Returns false when the save failed (the error went to the log).
+    // 0 stores the script in the server store, 1 copies it into the local store, 2 writes its
+    // insert statement to updatescripts\<id>.txt and ALLScriptsInsert.txt, 3 adds it to
+    // ALLScripts.txt and ALLScriptsInsert.txt. Returns false when the save failed (the error
+    // went to the log and the window stays open).
     bool cmdSaveUpdate(int index);
 
     // SetViewMode(0)'s number for a new script: the update server's newest Build_File ID plus 1.
@@ -68,9 +80,14 @@ public:
 private:
     db::Connection &storeConnection(int index) const;
     void unload() { if (onUnload) onUnload(); }
+    void setStoredFields(db::Recordset &rs, const QString &script) const;
+    void saveToServer(const QString &script);
+    void saveToLocal(const QString &script);
+    void saveToFiles(int index, const QString &script);
 
     DbUpdateEnv m_env;
     int m_failedRuns = 0;
+    ScriptFiles m_programFolderFiles;
 };
 
 // The runner's text preparation: script & CR LF, "''''" -> "''", grave accents -> quotes.

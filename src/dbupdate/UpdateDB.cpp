@@ -12,17 +12,6 @@
 
 namespace {
 
-// The first cell of every row (the row's ID), taken before a loop that yields, so that a
-// listing started from another button in between cannot shift the rows under it.
-QStringList firstCells(const UpdateGrid &g)
-{
-    QStringList ids;
-    ids.reserve(g.rowCount());
-    for (const QStringList &r : g.rows)
-        ids.append(r.value(0));
-    return ids;
-}
-
 // A status column read as a number: '1' counts as 1; NULL and words do not.
 bool isOne(const QVariant &v)
 {
@@ -133,7 +122,7 @@ bool UpdateDB::ListUpdates(int index)
 void UpdateDB::FetchUpdates()
 {
     m_worker->Mode = 3;
-    const QStringList ids = firstCells(grid[1]);
+    const QStringList ids = grid[1].firstCells();
     m_env.write(QStringLiteral("updates: ") + QString::number(ids.size()));
     for (int r = 0; r < ids.size(); ++r) {
         setCurrentRow(1, r);
@@ -228,7 +217,7 @@ void UpdateDB::RunAll()
     if (!takeUpdateLock(lock))
         return;
     m_worker->Mode = 2;
-    const QStringList ids = firstCells(grid[1]);
+    const QStringList ids = grid[1].firstCells();
     try {
         for (int r = 0; r < ids.size(); ++r) {
             setCurrentRow(1, r);
@@ -263,7 +252,7 @@ void UpdateDB::AutoUpdateCycle()
             break;
         ListUpdates(0);
         m_env.letEventsRun();
-        const QStringList fetched = firstCells(grid[1]);
+        const QStringList fetched = grid[1].firstCells();
         const QString newestBefore = lastVer[0];
         FetchUpdates();
         m_env.letEventsRun();
@@ -278,7 +267,7 @@ void UpdateDB::AutoUpdateCycle()
         // raise it and the server offers the very rows just copied, the next pass would copy
         // them again, all night. Rows left in the grid from an earlier listing (Show All, a
         // search) may well be old ones: the fresh listing after them still gets its pass.
-        if (!fetched.isEmpty() && Val(lastVer[0]) <= Val(newestBefore) && firstCells(grid[1]) == fetched) {
+        if (!fetched.isEmpty() && Val(lastVer[0]) <= Val(newestBefore) && grid[1].firstCells() == fetched) {
             m_env.write(QStringLiteral("Automatic update stopped: %1 scripts were fetched but the newest local version "
                                        "stayed at %2, so the update server would offer the same scripts again.")
                             .arg(fetched.size())

@@ -2,6 +2,7 @@
 
 #include "dbupdate/DbUpdateEnv.h"
 #include "dbupdate/DoUpdate.h"
+#include "dbupdate/ScriptExport.h"
 #include "dbupdate/UpdateStore.h"
 
 #include <QString>
@@ -58,6 +59,16 @@ public:
     // cmdCreateUpdatesDB(index) and cmdUpdateLogDB.
     void createUpdatesDB(int index);
     void updateLogDB();
+
+    // The store-maintenance buttons (UpdateDBScripts.cpp).
+    // cmdDelete(index): asks once about the current row of grid `index` and deletes that one
+    // row unless the answer is No, then lists the grid again. False when nothing was deleted.
+    bool deleteRow(int index, int row);
+    // cmdExport(index): the scripts of grid `index` into ALLScripts.txt and
+    // ALLScriptsInsert.txt in `folder` (empty: the program folder). Stop ends it.
+    ExportResult exportGrid(int index, const QString &folder = QString());
+    // cmdDeleteDuplicates on the update server's Build_File; "DONE" at the end.
+    void deleteDuplicates(const std::function<void(const QString &script)> &showScript = {});
 
     // For the headless command: a connect that failed and scripts whose run failed.
     bool serverConnectFailed() const { return m_connectFailed; }

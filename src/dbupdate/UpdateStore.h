@@ -47,6 +47,16 @@ struct UpdateGrid {
 
     int rowCount() const { return int(rows.size()); }
     void clear() { columns.clear(); rows.clear(); marks.clear(); }
+    // Each row's first cell (its ID), taken before a loop that yields, so that a listing
+    // started from another button in between cannot shift the rows under it.
+    QStringList firstCells() const
+    {
+        QStringList ids;
+        ids.reserve(rows.size());
+        for (const QStringList &r : rows)
+            ids.append(r.value(0));
+        return ids;
+    }
     QString cell(int row, int column) const
     {
         const QStringList &r = rows.at(row);

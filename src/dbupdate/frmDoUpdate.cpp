@@ -4,7 +4,13 @@
 
 #include "app/WindowRegistry.h"
 #include "config/SharedConnection.h"
+#include "dbupdate/ScriptAuthoring.h"
 #include "dbupdate/ScriptEditText.h"
+#include "platform/Dialogs.h"
+#include "update/ComponentList.h"
+
+#include <QListWidget>
+#include <QPushButton>
 
 frmDoUpdate::frmDoUpdate(DoUpdate &worker, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::frmDoUpdate>()), m_worker(&worker)
@@ -70,14 +76,21 @@ void frmDoUpdate::wire()
     connect(m_ui->cmdRunUpdate_0, &QPushButton::clicked, this, [this] { runUpdate(0); });
     connect(m_ui->cmdRunUpdate_1, &QPushButton::clicked, this, [this] { runUpdate(1); });
     connect(m_ui->cmdRunUpdate_2, &QPushButton::clicked, this, [this] { runUpdate(2); });
-    connect(m_ui->cmdSaveUpdate_0, &QPushButton::clicked, this, [this] {
-        takeFields();
-        m_worker->cmdSaveUpdate(0);
-    });
-    connect(m_ui->cmdSaveUpdate_1, &QPushButton::clicked, this, [this] {
-        takeFields();
-        m_worker->cmdSaveUpdate(1);
-    });
+    for (int index = 0; index < 4; ++index)
+        connect(findChild<QPushButton *>(QStringLiteral("cmdSaveUpdate_%1").arg(index)), &QPushButton::clicked, this,
+                [this, index] { cmdSaveUpdate_Click(index); });
+    connect(m_ui->cmdClean, &QPushButton::clicked, this, [this] { editScript(&authoring::cleanScript); });
+    connect(m_ui->cmdReplaceQuote, &QPushButton::clicked, this, [this] { editScript(&authoring::replaceDoubledQuotes); });
+    const ComponentList components = ComponentList::load();
+    if (!components.problem.isEmpty())
+        m_worker->env().write(components.problem);
+    m_ui->lstDLLs->addItems(components.names);
+    connect(m_ui->cmdModule, &QPushButton::clicked, this, &frmDoUpdate::cmdModuleClick);
+    for (QListWidget *list : {m_ui->lstModules, m_ui->lstDLLs})
+        connect(list, &QListWidget::itemClicked, this, [this, list](QListWidgetItem *item) {
+            m_ui->txtModule->setText(item->text());
+            list->hide();
+        });
     connect(m_ui->cmdRefresh, &QPushButton::clicked, this, &frmDoUpdate::RefreshME);
     connect(m_ui->txtUpdateID, &QLineEdit::returnPressed, this, &frmDoUpdate::RefreshME);
     connect(m_ui->cmdAddScriptsFromText, &QPushButton::clicked, this,
@@ -95,8 +108,39 @@ void frmDoUpdate::runUpdate(int index)
 void frmDoUpdate::RefreshME()
 {
     takeFields();
-    m_worker->RefreshME();
+    const bool found = m_worker->RefreshME();
     showFields();
+    if (!found && !m_worker->notFound.isEmpty())
+        m_worker->env().ask().message(m_worker->notFound);
+}
+
+bool frmDoUpdate::cmdSaveUpdate_Click(int index)
+{
+    takeFields();
+    return m_worker->cmdSaveUpdate(index);
+}
+
+void frmDoUpdate::editScript(const std::function<QString(const QString &)> &edit)
+{
+    const QString text = edit(windowsLineBreaks(m_ui->txtScript->toPlainText()));
+    m_ui->txtScript->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+void frmDoUpdate::cmdModuleClick()
+{
+    QListWidget *list = nullptr;
+    if (m_ui->cboUpdatType->currentText() == u"EXE")
+        list = m_ui->lstModules;
+    else if (m_ui->cboUpdatType->currentText() == u"DLLOCX")
+        list = m_ui->lstDLLs;
+    if (!list)
+        return;
+    // Over the window's lower part, its top level with the button's top.
+    const QPoint top = m_ui->cmdModule->mapTo(this, QPoint(0, 0));
+    const int width = qMin(320, this->width());
+    list->setGeometry(qMax(0, qMin(top.x(), this->width() - width)), top.y(), width, qMax(120, height() - top.y() - 10));
+    list->show();
+    list->raise();
 }
 
 void frmDoUpdate::showFields()

@@ -3,6 +3,7 @@
 #include "dbupdate/DoUpdate.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 namespace Ui { class frmDoUpdate; }
@@ -22,7 +23,11 @@ public:
     DoUpdate &worker() { return *m_worker; }
     // 0 new script, 1 stored script (read-only), 2 update-server fix.
     void SetViewMode(int index);
+    // LoadUpdate("ID", SourceIDX); a number that is not there is reported in a message box.
     void RefreshME();
+    // Stores or exports the shown script (0 server store, 1 local store, 2 insert-script
+    // file, 3 text files); a save closes the window.
+    bool cmdSaveUpdate_Click(int index);
     // Fields to controls and back.
     void showFields();
     void takeFields();
@@ -35,6 +40,8 @@ public:
 private:
     void wire();
     void runUpdate(int index);
+    void editScript(const std::function<QString(const QString &)> &edit);
+    void cmdModuleClick();
 
     std::unique_ptr<Ui::frmDoUpdate> m_ui;
     std::unique_ptr<DoUpdate> m_own;

@@ -45,6 +45,7 @@ frmUpdateDB::frmUpdateDB(QWidget *parent)
     m_tmrRunning->setObjectName(QStringLiteral("tmrRunning"));
     m_tmrRunning->setInterval(500);
     wire();
+    wireScriptStore();
     load();
 }
 

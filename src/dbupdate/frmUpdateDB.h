@@ -6,6 +6,7 @@
 #include <memory>
 
 namespace Ui { class frmUpdateDB; }
+class QTableView;
 class QTimer;
 class UpdateGridModel;
 
@@ -34,6 +35,12 @@ private:
     void txtPWChange(const QString &text);
     void takeFilters();
     void setColumnWidths(int index);
+    // The buttons and grid gestures that change or export the stores (frmUpdateDBScripts.cpp).
+    void wireScriptStore();
+    QTableView *grid(int index) const;
+    void openRow(int index, int row);
+    void logScriptOfCurrentRow(int index);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // UpdateDBView
     void gridChanged(int index) override;
@@ -52,4 +59,5 @@ private:
     // it is held back until the outermost piece of work has returned.
     int m_working = 0;
     bool m_closePending = false;
+    bool m_doubleClickRelease = false;
 };

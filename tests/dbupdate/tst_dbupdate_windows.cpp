@@ -1,4 +1,4 @@
-#include "DbUpdateFixture.h"
+#include "ProgramSite.h"
 #include "config/CapturedLog.h"
 
 #include "config/LogView.h"
@@ -37,14 +37,6 @@ class tst_dbupdate_windows : public QObject {
     std::unique_ptr<DbUpdateFixture> fx;
     CapturedLog m_log;
 
-    template <class T> T *child(QWidget *w, const char *name)
-    {
-        T *c = w->findChild<T *>(QLatin1String(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
-
     frmUpdateDB *openWindow()
     {
         auto *w = qobject_cast<frmUpdateDB *>(windows::get(QStringLiteral("frmUpdateDB")));
@@ -76,12 +68,7 @@ private Q_SLOTS:
         fx->addLocalScript("3", "CREATE TABLE Build_File.dbo.tbWin3 (a int)");
         for (int i = 1; i <= 5; ++i)
             fx->addServerScript(QStringLiteral("CREATE TABLE Build_File.dbo.tbSrv%1 (a int)\r\nGO\r\n").arg(i));
-        shared::resetSharedStateForTests();
-        platform::setProgramFolder(fx->siteFolder());
-        platform::setDialogs(&fx->dialogs);
-        SaveDBServer(QStringLiteral("PROVIDER=SQLOLEDB;Server=embedded:%1;uid=sa;pwd= ;database=Build_File").arg(fx->siteFolder()));
-        settings::write(settings::UpdateServer, fx->serverHost());
-        settings::write(settings::AutoUpdate, QStringLiteral("0"));
+        installProgramSite(*fx);
         m_log.content.clear();
     }
 
@@ -93,10 +80,7 @@ private Q_SLOTS:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<frmDoUpdate *>(w))
                 delete w;
-        UpdateServerConn().close();
-        shared::resetSharedStateForTests();
-        platform::setDialogs(nullptr);
-        platform::setProgramFolder(QString());
+        uninstallProgramSite();
         fx.reset();
     }
 
