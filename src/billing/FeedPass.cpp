@@ -24,7 +24,7 @@ enum Line {
 
 const QString DailyFeedSql = QStringLiteral(
     "SELECT top 20 SequenceNumber,IDNum,DRCR,Amount,RevenueID FROM Billing..tbBillDailyBill  WITH (NOLOCK) WHERE 1=1 "
-    "  AND SequenceNumber > (SELECT TOP 1 Last_tbBillDailyBill_SequenceNum FROM PATIENT_DATA..tbHospitalInfo)  "
+    "  AND SequenceNumber > (SELECT TOP 1 Last_tbBillDailyBill_SequenceNum FROM PATIENT_DATA..tbHospitalInfo WHERE HOSPITALID='1')  "
     " ORDER BY SequenceNumber ASC");
 // The subtotals need the patient's rows grouped by revenue code. The index hint gives that
 // order on the server; the ORDER BY (the same key, so free there) makes it a promise on every
@@ -38,7 +38,7 @@ QString stockFeedSql()
 {
     return QStringLiteral("SELECT top 20 ") + stockColumns()
         + QStringLiteral("   FROM INVENTORY..tbInvStockCard  WITH (NOLOCK)  WHERE 1=1 "
-                         "  AND SequenceNumber > (SELECT TOP 1 Last_tbInvStockCard_SequenceNum FROM PATIENT_DATA..tbHospitalInfo)  "
+                         "  AND SequenceNumber > (SELECT TOP 1 Last_tbInvStockCard_SequenceNum FROM PATIENT_DATA..tbHospitalInfo WHERE HOSPITALID='1')  "
                          " ORDER BY SequenceNumber ASC");
 }
 
@@ -48,13 +48,39 @@ QString stockListSql()
         + QStringLiteral(" from INVENTORY..tbInvStockCard WITH (NOLOCK)  WHERE IDNum=? ");
 }
 
-// The watermark moves only forward, and only together with the row it records.
-const QString AdvanceDailySql = QStringLiteral(
-    "UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = ? "
-    "WHERE HOSPITALID='1' AND Last_tbBillDailyBill_SequenceNum < ?");
-const QString AdvanceStockSql = QStringLiteral(
-    "UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbInvStockCard_SequenceNum = ? "
-    "WHERE HOSPITALID='1' AND Last_tbInvStockCard_SequenceNum < ?");
+// The watermarks live in the row of hospital 1: the feeds read them there and move them there.
+// A watermark moves only forward, and only together with the row it records. Whether it moved
+// is read from @@ROWCOUNT in the same batch: the count a driver reports for the statement
+// itself is missing (-1) on a session that has SET NOCOUNT ON.
+const QString WatermarkColumns[] = {QStringLiteral("Last_tbBillDailyBill_SequenceNum"),
+                                    QStringLiteral("Last_tbInvStockCard_SequenceNum")};
+const QString WatermarkRowSql = QStringLiteral(
+    "SELECT Last_tbBillDailyBill_SequenceNum,Last_tbInvStockCard_SequenceNum FROM PATIENT_DATA..tbHospitalInfo "
+    "WHERE HOSPITALID='1'");
+
+QString noWatermarkRowText()
+{
+    return QStringLiteral("PATIENT_DATA..tbHospitalInfo has no row with HOSPITALID '1' to hold the watermarks; "
+                          "no feed row can be applied.");
+}
+
+QString watermarkStuckText(const QString &column, const QString &seq, const QString &mark)
+{
+    return QStringLiteral("The watermark %1 did not move to %2; it stands at %3. The pass stops so that no row is "
+                          "applied without it.").arg(column, seq, mark);
+}
+
+QString appliedElsewhereText(const QString &seq)
+{
+    return QStringLiteral("SequenceNumber %1 was already applied by another updater; skipped.").arg(seq);
+}
+
+QString advanceSql(int feed)
+{
+    const QString &c = WatermarkColumns[feed];
+    return QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET ") + c + QStringLiteral(" = ? WHERE HOSPITALID='1' AND ") + c
+        + QStringLiteral(" < ?; SELECT @@ROWCOUNT");
+}
 
 const QString DailyPatientSql = QStringLiteral(
     "SELECT BILL_Hospital,BILL_Doctor,BILL_Credit,BILL_DoctorPHIC,BILL_DoctorSeniorDisc,BILL_DoctorOther,"
@@ -116,7 +142,8 @@ private:
     void stockCard();
     void stockCardRow(const db::Row &row);
     bool applyStockCard(const db::Row &row, const QString &id, qint64 pharmaE4);
-    bool advance(const QString &sql, const QVariant &seq);
+    void requireWatermarkRow();
+    bool advance(int feed, const QVariant &seq);
     void creditFlags(CreditRecord &rec, const QString &id, QVector<QVariant> &params, bool *withFlags);
 
     db::Connection &m_conn;
@@ -127,6 +154,7 @@ private:
     const QStringList m_flags;
     QStringList m_dailyTotals;
     QString m_dailyUpdate, m_dailyUpdateFlags, m_stockUpdate, m_stockUpdateFlags;
+    const QString m_advance[2] = {advanceSql(0), advanceSql(1)};
     FeedPassResult m_result;
     int m_line = LineOpenDailyBill;
     QString m_code;             // the revenue code of the previous daily-bill row
@@ -155,9 +183,17 @@ FeedPassResult Pass::run()
     return m_result;
 }
 
+void Pass::requireWatermarkRow()
+{
+    if (m_conn.query(WatermarkRowSql).rows.isEmpty())
+        throw db::DbError(noWatermarkRowText());
+}
+
 void Pass::dailyBill()
 {
     m_line = LineOpenDailyBill;
+    if (!m_listing)
+        requireWatermarkRow();
     const db::ResultSet feed = m_listing ? m_conn.query(DailyListSql, {m_opt.idNum}) : m_conn.query(DailyFeedSql);
     if (m_view.showHasData)
         m_view.showHasData(false);
@@ -201,9 +237,20 @@ void Pass::dailyBillRow(const db::Row &row)
     }
 }
 
-bool Pass::advance(const QString &sql, const QVariant &seq)
+bool Pass::advance(int feed, const QVariant &seq)
 {
-    return m_conn.execute(sql, {seq, seq}) == 1;
+    if (m_conn.scalar(m_advance[feed], {seq, seq}).toLongLong() == 1)
+        return true;
+    // Not moved: either another updater has taken this row already, or the watermark cannot
+    // move at all, and then every later pass would meet the same row again.
+    const db::ResultSet row = m_conn.query(WatermarkRowSql);
+    if (row.rows.isEmpty())
+        throw db::DbError(noWatermarkRowText());
+    const QVariant mark = row.rows.first().at(feed);
+    if (mark.isNull() || asNumber(mark) < asNumber(seq))
+        throw db::DbError(watermarkStuckText(WatermarkColumns[feed], fieldText(seq), mark.isNull() ? QStringLiteral("NULL") : fieldText(mark)));
+    m_log.logLine(appliedElsewhereText(fieldText(seq)));
+    return false;
 }
 
 void Pass::creditFlags(CreditRecord &rec, const QString &id, QVector<QVariant> &params, bool *withFlags)
@@ -220,7 +267,7 @@ void Pass::creditFlags(CreditRecord &rec, const QString &id, QVector<QVariant> &
 bool Pass::applyDailyBill(const db::Row &row, const QString &id, Total target, qint64 amountE4)
 {
     db::Transaction tran(m_conn);
-    if (!advance(AdvanceDailySql, row.at(0)))
+    if (!advance(DailyBill, row.at(0)))
         return false;
     const db::ResultSet patient = m_conn.query(DailyPatientSql, {row.at(1)});
     if (!patient.rows.isEmpty()) {
@@ -280,7 +327,7 @@ void Pass::stockCardRow(const db::Row &row)
 bool Pass::applyStockCard(const db::Row &row, const QString &id, qint64 pharmaE4)
 {
     db::Transaction tran(m_conn);
-    if (!advance(AdvanceStockSql, row.at(0)))
+    if (!advance(StockCard, row.at(0)))
         return false;
     const db::ResultSet patient = m_conn.query(StockPatientSql, {row.at(1)});
     if (!patient.rows.isEmpty()) {

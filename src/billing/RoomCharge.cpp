@@ -25,12 +25,14 @@ const QString EndOfPatient = QStringLiteral("----\r\n");
 enum Line { LineQuery = 10, LinePatients = 30 };
 
 // A value of the patient row that the pass cannot do without.
-QString requiredText(const QVariant &v)
+const QVariant &requiredValue(const QVariant &v)
 {
     if (v.isNull() || !v.isValid())
         throw db::DbError(InvalidUseOfNull);
-    return fieldText(v);
+    return v;
 }
+
+QString requiredText(const QVariant &v) { return fieldText(requiredValue(v)); }
 
 class Pass {
 public:
@@ -126,8 +128,6 @@ void Pass::charge(const db::Row &row)
     const QDateTime admission = requiredDate(row.at(1));
     const QTime admissionTime(admission.time().hour(), admission.time().minute(), admission.time().second());
     day.roomId = requiredText(row.at(3));
-    // Room-In is read as text here; whether it is a truth value matters only when a day is charged.
-    requiredText(row.at(4));
     if (m_opt.testMode) {
         const QDateTime discharge = toDateTime(row.at(2));
         day.reference = discharge.isValid() ? discharge : platform::clock().now();
@@ -148,8 +148,14 @@ void Pass::charge(const db::Row &row)
             return;
         }
     }
+    // A patient with no full period since the last charge has nothing to charge yet: his
+    // Room-In flag (which picks the rate) does not matter and is not read.
+    if (days > 0 && elapsedHours(last, day.reference) < 24) {
+        m_log.append(SkippedHours + QString::number(elapsedHours(last, day.reference)));
+        return;
+    }
     bool truth = false;
-    const bool roomIn = toTruth(row.at(4), &truth);
+    const bool roomIn = toTruth(requiredValue(row.at(4)), &truth);
     if (!truth)
         throw db::DbError(TypeMismatch);
     day.rate = lookupRoomRate(m_conn, day.roomId, roomIn);

@@ -105,6 +105,11 @@ void frmBillRoomAccomodation::cmdFixDB_Click()
 
 void frmBillRoomAccomodation::cmdResetLastCharged_Click()
 {
+    const QString question = QStringLiteral("Reset clears the last room-charge date of every patient admitted after %1 "
+                                            "and deletes every row of Billing..tbBillDailyBill_RA. Continue?")
+                                 .arg(m_ui->txtStartDate->text());
+    if (!platform::dialogs().yesNo(question, windowTitle()))
+        return;
     try {
         billing::resetLastCharged(shared::connection(), m_ui->txtStartDate->text());
         platform::dialogs().message(QStringLiteral("DONE."));

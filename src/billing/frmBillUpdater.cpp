@@ -214,6 +214,11 @@ void frmBillUpdater::cmdFixDB_Click()
 
 void frmBillUpdater::cmdGetSequenceNum_Click()
 {
+    if (!platform::dialogs().yesNo(QStringLiteral("Init sets the bill totals of every admitted patient, and of every patient "
+                                                  "admitted on or after the start date, to 0 and moves both watermarks back "
+                                                  "to that date. Continue?"),
+                                   windowTitle()))
+        return;
     try {
         const billing::InitOutcome out = billing::initFromStartDate(
             shared::connection(), m_ui->txtStartDate->text(), m_ui->txtLastSequenceNum_0->text(),

@@ -8,6 +8,7 @@
 #include "db/SampleHospital.h"
 
 #include <QTemporaryDir>
+#include <sqlite3.h>
 
 
 namespace billingtest {
@@ -78,5 +79,17 @@ struct Site {
     void exec(const QString &sql, const QVector<QVariant> &params = {}) { conn.execute(sql, params); }
     QVariant value(const QString &sql, const QVector<QVariant> &params = {}) { return conn.scalar(sql, params); }
 };
+
+// Plain SQLite on one database file of the site, for what T-SQL cannot make there (a trigger
+// that holds a column still).
+inline void runOnFile(Site &s, const QString &file, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray path = s.dir.filePath(QStringLiteral("db/") + file).toUtf8();
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("%s: %s", path.constData(), db ? sqlite3_errmsg(db) : "cannot open");
+    sqlite3_close(db);
+}
 
 } // namespace billingtest

@@ -347,9 +347,117 @@ private Q_SLOTS:
             moved = true;
         };
         const auto r = pass(s, log, {}, v);
+        QVERIFY(!r.failed);
         QCOMPARE(r.dailyRows, 3);
         QCOMPARE(column(s, QStringLiteral("BILL_Hospital")).toDouble(), 3.0);
         QCOMPARE(watermark(s, 0).toLongLong(), 5);
+        for (int seq : {2, 3})
+            QVERIFY2(log.text().contains(QStringLiteral("\r\nSequenceNumber %1 was already applied by another updater; skipped.\r\n").arg(seq)),
+                     qPrintable(log.text()));
+        QCOMPARE(log.text().count(QStringLiteral("skipped.")), 2);
+    }
+
+    // The feeds read their watermarks from the row they move (HOSPITALID '1'), whatever other
+    // rows the table holds.
+    void watermarksLiveInTheRowOfHospitalOne()
+    {
+        billingtest::Site s;
+        addPatient(s, QStringLiteral("P1"));
+        // The first row of the table is another one, further on.
+        s.exec(QStringLiteral("UPDATE Patient_DATA..tbHospitalInfo SET HospitalID = 0, Last_tbBillDailyBill_SequenceNum = 3, "
+                              "Last_tbInvStockCard_SequenceNum = 3"));
+        s.exec(QStringLiteral("INSERT INTO Patient_DATA..tbHospitalInfo VALUES (1, 0, 0)"));
+        for (int i = 0; i < 5; ++i) {
+            addDaily(s, QStringLiteral("P1"), QStringLiteral("D"), QStringLiteral("LB"), 1);
+            addStock(s, QStringLiteral("P1"), QStringLiteral("IS"), 10);
+        }
+        billing::StringLogBox log;
+        const auto r = pass(s, log);
+        QVERIFY(!r.failed);
+        QCOMPARE(column(s, QStringLiteral("BILL_Hospital")).toDouble(), 55.0);
+        QCOMPARE(watermark(s, 0).toLongLong(), 3);   // the first row is left as it was
+        QCOMPARE(s.value(QStringLiteral("SELECT Last_tbBillDailyBill_SequenceNum FROM Patient_DATA..tbHospitalInfo WHERE HOSPITALID='1'")).toInt(), 5);
+        QCOMPARE(s.value(QStringLiteral("SELECT Last_tbInvStockCard_SequenceNum FROM Patient_DATA..tbHospitalInfo WHERE HOSPITALID='1'")).toInt(), 5);
+    }
+
+    // A watermark that cannot move would have every later pass apply the same rows again (or
+    // none, for ever): the pass stops at the first such row and says why.
+    void watermarkThatCannotMoveStopsThePass_data()
+    {
+        QTest::addColumn<QString>("breakIt");    // SQLite text run on patient_data.sqlite
+        QTest::addColumn<int>("feed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no row of hospital 1") << "UPDATE tbHospitalInfo SET HospitalID = 2" << 0
+                                              << "PATIENT_DATA..tbHospitalInfo has no row with HOSPITALID '1'";
+        QTest::newRow("daily-bill update changes nothing")
+            << "CREATE TRIGGER hold BEFORE UPDATE OF Last_tbBillDailyBill_SequenceNum ON tbHospitalInfo BEGIN SELECT RAISE(IGNORE); END"
+            << 0 << "The watermark Last_tbBillDailyBill_SequenceNum did not move to 1; it stands at 0.";
+        QTest::newRow("stock-card update changes nothing")
+            << "CREATE TRIGGER hold BEFORE UPDATE OF Last_tbInvStockCard_SequenceNum ON tbHospitalInfo BEGIN SELECT RAISE(IGNORE); END"
+            << 1 << "The watermark Last_tbInvStockCard_SequenceNum did not move to 1; it stands at 0.";
+    }
+    void watermarkThatCannotMoveStopsThePass()
+    {
+        QFETCH(QString, breakIt);
+        QFETCH(int, feed);
+        QFETCH(QString, message);
+        billingtest::Site s;
+        addPatient(s, QStringLiteral("P1"));
+        for (int i = 0; i < 3; ++i) {
+            if (feed == 0)
+                addDaily(s, QStringLiteral("P1"), QStringLiteral("D"), QStringLiteral("LB"), 1);
+            else
+                addStock(s, QStringLiteral("P1"), QStringLiteral("IS"), 1);
+        }
+        billingtest::runOnFile(s, QStringLiteral("patient_data.sqlite"), breakIt);
+        billing::StringLogBox log;
+        const auto r = pass(s, log);
+        QVERIFY(r.failed);
+        QVERIFY2(r.error.contains(message), qPrintable(r.error));
+        QVERIFY(log.text().contains(message));
+        QCOMPARE(feed == 0 ? r.dailyRows : r.stockRows, 0);
+        QVERIFY(column(s, QStringLiteral("BILL_Hospital")).isNull());
+    }
+
+    // A session that has SET NOCOUNT ON reports no row counts; the watermark's move is read
+    // all the same.
+    void noCountOnTheSessionChangesNothing()
+    {
+        billingtest::Site s;
+        addPatient(s, QStringLiteral("P1"));
+        for (int i = 0; i < 3; ++i) {
+            addDaily(s, QStringLiteral("P1"), QStringLiteral("D"), QStringLiteral("LB"), 1);
+            addStock(s, QStringLiteral("P1"), QStringLiteral("IS"), 10);
+        }
+        s.exec(QStringLiteral("SET NOCOUNT ON"));
+        billing::StringLogBox log;
+        const auto r = pass(s, log);
+        QVERIFY2(!r.failed, qPrintable(r.error));
+        QCOMPARE(r.dailyRows, 3);
+        QCOMPARE(r.stockRows, 3);
+        QCOMPARE(column(s, QStringLiteral("BILL_Hospital")).toDouble(), 33.0);
+        QCOMPARE(watermark(s, 0).toLongLong(), 3);
+        QCOMPARE(watermark(s, 1).toLongLong(), 3);
+        QVERIFY(!log.text().contains(QStringLiteral("skipped")));
+    }
+
+    // Subtotals restart at every change of revenue code, also after rows without one: the
+    // amounts of rows with no code are never added to the next code's subtotal.
+    void listingSubtotalRestartsAfterRowsWithoutCode()
+    {
+        billingtest::Site s;
+        addPatient(s, QStringLiteral("P1"));
+        s.exec(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, RevenueID, Amount) VALUES ('P1', 'D', NULL, 5)"));
+        addDaily(s, QStringLiteral("P1"), QStringLiteral("D"), QString(), 7);
+        addDaily(s, QStringLiteral("P1"), QStringLiteral("D"), QStringLiteral("LB"), 10);
+        addDaily(s, QStringLiteral("P1"), QStringLiteral("D"), QStringLiteral("LB"), 20);
+        addDaily(s, QStringLiteral("P1"), QStringLiteral("D"), QStringLiteral("XR"), 1);
+        billing::StringLogBox log;
+        billing::FeedPassOptions o;
+        o.idNum = QStringLiteral("P1");
+        QVERIFY(!pass(s, log, o).failed);
+        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tD\t\t5\t5\r\nP1\tD\t\t7\t7\r\nP1\tD\tLB\t10\t10\r\nP1\tD\tLB\t20\t20\r\n"
+                                            "SubTotal LB : 30\r\n\r\nP1\tD\tXR\t1\t1\r\n\r\n"));
     }
 
     void failureLeavesTheRowUnapplied()

@@ -6,6 +6,7 @@
 #include "config/Settings.h"
 #include "config/SharedConnection.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -92,6 +93,22 @@ private Q_SLOTS:
         QCOMPARE(run(app, {QStringLiteral("room-charge")}, &errors), 1);
     }
 
+    // Without the row that holds the watermarks a pass can move nothing: --until-idle ends at
+    // once with a failure instead of applying the same rows for ever.
+    void untilIdleEndsWhenTheWatermarkRowIsMissing()
+    {
+        QTemporaryDir dir;
+        db::Connection conn;
+        const QString app = appDir(dir, conn);
+        conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, Amount) VALUES ('P1', 'D', 1)"));
+        conn.execute(QStringLiteral("UPDATE Patient_DATA..tbHospitalInfo SET HospitalID = 2"));
+        QProcess p;
+        p.start(qEnvironmentVariable("NORVIX_STUDIO"), {QStringLiteral("--app-dir"), app, QStringLiteral("bill-pass"), QStringLiteral("--until-idle")});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(QString::fromLocal8Bit(p.readAllStandardError()).contains(QStringLiteral("no row with HOSPITALID '1'")));
+    }
+
     void watchEndsOnSigterm()
     {
         QTemporaryDir dir;
@@ -152,6 +169,101 @@ private Q_SLOTS:
             QCOMPARE(billing::toE4(row.at(1)), credit.value(id));
             QCOMPARE(billing::toE4(row.at(2)), pharma.value(id));
         }
+    }
+
+    // Two workstations running the updater on one site at the same time: each row is applied
+    // by exactly one of them.
+    void twoUpdatersApplyEachRowOnce()
+    {
+        QTemporaryDir dir;
+        db::Connection conn;
+        const QString app = appDir(dir, conn);
+        const int patients = 10, rows = 400;
+        QHash<QString, qint64> hospital, pharma;
+        conn.beginTrans();
+        for (int i = 0; i < patients; ++i)
+            conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient2 (IDNum) VALUES (?)"), {QStringLiteral("P%1").arg(i)});
+        for (int row = 0; row < rows; ++row) {
+            const QString id = QStringLiteral("P%1").arg(m_random.bounded(patients));
+            const qint64 cents = 1 + m_random.bounded(99999);
+            hospital[id] += cents * 100;
+            conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, RevenueID, Amount) VALUES (?, 'D', 'LB', ?)"),
+                         {id, double(cents) / 100});
+            if (row % 4 == 0) {
+                hospital[id] += cents * 100;
+                pharma[id] += cents * 100;
+                conn.execute(QStringLiteral("INSERT INTO Inventory..tbInvStockCard (IDnum, SummaryCode, RevenueID, Quantity, Amount) "
+                                            "VALUES (?, 'IS', 'PH', 1, ?)"), {id, double(cents) / 100});
+            }
+        }
+        conn.commitTrans();
+
+        QProcess a, b;
+        QList<QProcess *> both{&a, &b};
+        for (QProcess *p : both)
+            p->start(qEnvironmentVariable("NORVIX_STUDIO"),
+                     {QStringLiteral("--app-dir"), app, QStringLiteral("bill-pass"), QStringLiteral("--until-idle")});
+        int applied = 0, skipped = 0;
+        for (QProcess *p : both) {
+            QVERIFY(p->waitForFinished(300000));
+            QVERIFY2(p->exitCode() == 0, qPrintable(QString::fromLocal8Bit(p->readAllStandardError())));
+            const QString out = QString::fromLocal8Bit(p->readAllStandardOutput());
+            skipped += int(out.count(QStringLiteral("already applied by another updater")));
+            applied += int(out.count(u'\n'));
+        }
+        qInfo("two updaters: %d rows skipped as the other's", skipped);
+        QVERIFY(applied > 0);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT Last_tbBillDailyBill_SequenceNum FROM Patient_DATA..tbHospitalInfo")).toInt(), rows);
+        QCOMPARE(conn.scalar(QStringLiteral("SELECT Last_tbInvStockCard_SequenceNum FROM Patient_DATA..tbHospitalInfo")).toInt(), rows / 4);
+        for (int i = 0; i < patients; ++i) {
+            const QString id = QStringLiteral("P%1").arg(i);
+            const db::ResultSet rs = conn.driver()->query(QStringLiteral(
+                "SELECT BILL_Hospital, BILL_Pharma FROM Patient_DATA..tbPatient2 WHERE IDNum = ?"), false, {id});
+            QCOMPARE(billing::toE4(rs.rows.first().at(0)), hospital.value(id));
+            QCOMPARE(billing::toE4(rs.rows.first().at(1)), pharma.value(id));
+        }
+    }
+
+    // A commit across two database files goes through a super-journal beside the folder's main
+    // file; a run killed during it leaves that file (and the journals that name it). The next
+    // run that finds the folder otherwise unused clears them, so they never pile up.
+    void killedCommitsLeaveNothingBehind()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("db"));
+        {
+            db::Connection conn;
+            appDir(dir, conn);
+            conn.execute(QStringLiteral("INSERT INTO Build_File..tbCoRoom (RoomID, RoomRate, RevenueID) VALUES ('R1', 100, 'RB')"));
+            conn.beginTrans();
+            for (int i = 0; i < 400; ++i)
+                conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient (IDNum, AdmDate, RoomID, [Room-In]) VALUES (?, ?, 'R1', 0)"),
+                             {QStringLiteral("K%1").arg(i), QDateTime::currentDateTime().addDays(-30)});
+            conn.commitTrans();
+        }   // no connection of this process holds the folder from here on
+        const auto leftovers = [&] {
+            return QDir(folder).entryList({QStringLiteral("*-mj*"), QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden);
+        };
+        const QString exe = qEnvironmentVariable("NORVIX_STUDIO");
+        int kills = 0, killsLeavingFiles = 0;
+        while (kills < 60 && killsLeavingFiles < 3) {
+            QProcess p;
+            p.setStandardOutputFile(QProcess::nullDevice());
+            p.start(exe, {QStringLiteral("--app-dir"), dir.path(), QStringLiteral("room-charge")});
+            QVERIFY(p.waitForStarted());
+            if (p.waitForFinished(150 + int(m_random.bounded(400))))
+                break;   // all charged: nothing more to interrupt
+            p.kill();
+            p.waitForFinished(-1);
+            ++kills;
+            if (!leftovers().isEmpty())
+                ++killsLeavingFiles;
+        }
+        qInfo("%d kills, %d left journal files", kills, killsLeavingFiles);
+        if (killsLeavingFiles == 0)
+            QSKIP("no kill landed inside a commit on this machine");
+        QCOMPARE(run(dir.path(), {QStringLiteral("bill-pass")}), 0);
+        QCOMPARE(leftovers(), QStringList());
     }
 
     void roomChargesAreMadeExactlyOnce()

@@ -195,11 +195,24 @@ private Q_SLOTS:
         QCOMPARE(site.dialogs.texts(), QStringList{QStringLiteral("Error converting data type varchar to bigint.")});
         site.dialogs.shown.clear();
 
+        // Init asks first; No changes nothing.
+        const QString initQuestion = QStringLiteral(
+            "Init sets the bill totals of every admitted patient, and of every patient admitted on or after the start date, "
+            "to 0 and moves both watermarks back to that date. Continue?");
+        child<QPushButton>(&w, "cmdGetSequenceNum")->click();
+        QCOMPARE(site.dialogs.texts(), QStringList{initQuestion});
+        QCOMPARE(site.dialogs.shown.first().buttons, platform::Buttons::YesNo);
+        QCOMPARE(child<QLineEdit>(&w, "txtStartDate")->text(), QStringLiteral("1/1/2022"));
+        QCOMPARE(site.conn.scalar(QStringLiteral("SELECT BILL_Hospital FROM Patient_DATA..tbPatient2")).toDouble(), 1200.5);
+        QCOMPARE(site.conn.scalar(QStringLiteral("SELECT Last_tbBillDailyBill_SequenceNum FROM Patient_DATA..tbHospitalInfo")).toInt(), 0);
+        site.dialogs.shown.clear();
+
         // Init: the earliest admitted patient's admission is the start date.
+        site.dialogs.queue(platform::Answer::Yes);
         child<QPushButton>(&w, "cmdGetSequenceNum")->click();
         QCOMPARE(child<QLineEdit>(&w, "txtStartDate")->text(), QStringLiteral("11/30/2024 8:15:00 AM"));
         QCOMPARE(child<QLineEdit>(&w, "txtLastIDNum")->text(), QStringLiteral("P1"));
-        QCOMPARE(site.dialogs.texts(), QStringList{QStringLiteral("set to 2")});
+        QCOMPARE(site.dialogs.texts(), (QStringList{initQuestion, QStringLiteral("set to 2")}));
         QCOMPARE(site.conn.scalar(QStringLiteral("SELECT Last_tbBillDailyBill_SequenceNum FROM Patient_DATA..tbHospitalInfo")).toInt(), 2);
         QCOMPARE(site.conn.scalar(QStringLiteral("SELECT BILL_Hospital FROM Patient_DATA..tbPatient2")).toDouble(), 0.0);
         QVERIFY(w.logText().contains(QStringLiteral(" where admdate >=CONVERT(DATETIME,'11/30/2024 8:15:00 AM')")));
@@ -307,9 +320,19 @@ private Q_SLOTS:
         QCOMPARE(site.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Billing..tbBillDailyBill_RA")).toInt(), 3);
         QCOMPARE(site.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Billing..tbBillDailyBill")).toInt(), 0);
 
+        // Reset asks first; No changes nothing.
         child<QLineEdit>(&w, "txtStartDate")->setText(QStringLiteral("10/1/2024"));
+        const QString resetQuestion = QStringLiteral(
+            "Reset clears the last room-charge date of every patient admitted after 10/1/2024 and deletes every row of "
+            "Billing..tbBillDailyBill_RA. Continue?");
         child<QPushButton>(&w, "cmdResetLastCharged")->click();
-        QCOMPARE(site.dialogs.texts(), QStringList{QStringLiteral("DONE.")});
+        QCOMPARE(site.dialogs.texts(), QStringList{resetQuestion});
+        QCOMPARE(site.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Billing..tbBillDailyBill_RA")).toInt(), 3);
+        QVERIFY(!site.conn.scalar(QStringLiteral("SELECT RoomChargeDate FROM Patient_DATA..tbPatient")).isNull());
+        site.dialogs.shown.clear();
+        site.dialogs.queue(platform::Answer::Yes);
+        child<QPushButton>(&w, "cmdResetLastCharged")->click();
+        QCOMPARE(site.dialogs.texts(), (QStringList{resetQuestion, QStringLiteral("DONE.")}));
         QCOMPARE(site.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Billing..tbBillDailyBill_RA")).toInt(), 0);
         QVERIFY(site.conn.scalar(QStringLiteral("SELECT RoomChargeDate FROM Patient_DATA..tbPatient")).isNull());
 

@@ -244,6 +244,42 @@ private Q_SLOTS:
         QCOMPARE(lastCharged(s, QStringLiteral("D")), at(12, 2, 8));
     }
 
+    // A Room-In value that is no truth value stops only a patient who has a day to charge; one
+    // with no day due reads as skipped and is no failure.
+    void roomInMattersOnlyForAChargedDay_data()
+    {
+        QTest::addColumn<QDateTime>("admission");
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QVariant>("roomIn");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<int>("failures");
+        const QDateTime evening = at(12, 1, 22), nextMorning = at(12, 2, 8), nextNight = at(12, 2, 23);
+        QTest::newRow("next day, not 24 hours, null") << evening << nextMorning << QVariant() << "...Skipped elapsed hours:10" << 0;
+        QTest::newRow("next day, not 24 hours, text") << evening << nextMorning << QVariant(QStringLiteral("maybe"))
+                                                      << "...Skipped elapsed hours:10" << 0;
+        QTest::newRow("same day, null") << nextMorning << at(12, 2, 9) << QVariant() << "...Skipped elapsed hours:1" << 0;
+        QTest::newRow("a day due, null") << evening << nextNight << QVariant() << "...Not charged: Invalid use of Null" << 1;
+        QTest::newRow("a day due, text") << evening << nextNight << QVariant(QStringLiteral("maybe"))
+                                         << "...Not charged: Type mismatch" << 1;
+    }
+    void roomInMattersOnlyForAChargedDay()
+    {
+        QFETCH(QDateTime, admission);
+        QFETCH(QDateTime, now);
+        QFETCH(QVariant, roomIn);
+        QFETCH(QString, note);
+        QFETCH(int, failures);
+        billingtest::Site s;
+        addRoom(s, QStringLiteral("R1"), 800);
+        admit(s, QStringLiteral("P1"), admission, QStringLiteral("R1"), roomIn);
+        billing::StringLogBox log;
+        const auto r = passAt(s, now, log);
+        QVERIFY(!r.failed);
+        QCOMPARE(r.skippedOnError, failures);
+        QVERIFY2(log.text().endsWith(note + QStringLiteral("----\r\n")), qPrintable(log.text()));
+        QVERIFY(refNums(s).isEmpty());
+    }
+
     void stopBeforeTheNextPatient()
     {
         billingtest::Site s;

@@ -2,6 +2,7 @@
 #include "db/embedded/AttachManager.h"
 #include "db/embedded/ErrorText.h"
 #include "db/embedded/SqlFunctions.h"
+#include "db/embedded/StaleJournals.h"
 #include "db/embedded/TSqlRewriter.h"
 #include "db/embedded/TokenUtil.h"
 #include "db/embedded/ValueConversion.h"
@@ -40,6 +41,11 @@ bool failsBeforeTheBatch(const Statement &s)
     return false;
 }
 
+void rowCountFunction(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_int64(ctx, static_cast<const Engine *>(sqlite3_user_data(ctx))->rowCount());
+}
+
 } // namespace
 
 PreparedStatement::~PreparedStatement()
@@ -58,6 +64,7 @@ void Engine::open(const QString &folder, const QString &database)
     if (folder.trimmed().isEmpty())
         throw DbError(QStringLiteral("The embedded engine needs a folder: Server=embedded:<folder>."));
     QDir().mkpath(folder);
+    auto users = std::make_unique<FolderUsers>(folder);
     // The main file holds nothing; it is a named file so that a commit across several
     // attached databases goes through SQLite's super-journal and stays atomic.
     const QByteArray mainFile = QDir(folder).filePath(QStringLiteral(".norvix-main.sqlite")).toUtf8();
@@ -68,6 +75,7 @@ void Engine::open(const QString &folder, const QString &database)
         throw DbError(QStringLiteral("Cannot open the embedded database folder '%1': %2").arg(folder, msg));
     }
     m_db = db;
+    m_users = std::move(users);
     m_folder = folder;
     // A bracketed name is an identifier; SQLite's fallback of reading an unknown quoted
     // identifier as a text literal would turn a misspelt column into a constant instead
@@ -75,6 +83,7 @@ void Engine::open(const QString &folder, const QString &database)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registerFunctions(m_db);
+    sqlite3_create_function_v2(m_db, "norvix_rowcount", 0, SQLITE_UTF8, this, &rowCountFunction, nullptr, nullptr, nullptr);
     sqlite3_progress_handler(m_db, 1000, &Engine::progress, this);
     setCommandTimeout(m_timeoutSeconds);
     m_attach = std::make_unique<AttachManager>(m_db, folder, [this] {
@@ -101,7 +110,10 @@ void Engine::close()
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_users.reset();
     m_tranCount = 0;
+    m_noCount = false;
+    m_rowCount = 0;
     m_defaultSchema.clear();
     m_defaultWritten.clear();
 }
@@ -275,6 +287,8 @@ Engine::Outcome Engine::run(const QString &text, const QVector<QVariant> &params
         throw;
     }
     m_attach->unpinAll();
+    if (m_noCount)
+        run.outcome.changes = -1;
     return run.outcome;
 }
 
@@ -395,6 +409,9 @@ void Engine::runStatement(const Rewritten &r, Run &run)
         m_attach->drop(r.database);
         schemaChanged();
         return;
+    case A::NoCount:
+        m_noCount = r.on;
+        return;
     case A::Begin:
         begin();
         return;
@@ -456,7 +473,9 @@ void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
     if (m_timeoutSeconds > 0)
         m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeoutSeconds);
     int rc;
+    qint64 rows = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        ++rows;
         if (!collect)
             continue;
         Row row(nc);
@@ -488,6 +507,7 @@ void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
         run.haveResult = true;
     }
     run.outcome.changes = nc > 0 ? -1 : qint64(sqlite3_changes64(m_db));
+    m_rowCount = nc > 0 ? rows : qint64(sqlite3_changes64(m_db));
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
 }

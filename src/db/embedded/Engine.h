@@ -15,6 +15,7 @@ struct sqlite3_stmt;
 namespace db::embedded {
 
 class AttachManager;
+class FolderUsers;
 
 // A prepared statement kept for reuse; finalized when the last user lets go.
 struct PreparedStatement {
@@ -50,6 +51,7 @@ public:
     void commit();
     void rollback();
     void setCommandTimeout(int seconds);
+    qint64 rowCount() const { return m_rowCount; }   // @@ROWCOUNT
 
     // RewriteContext
     QString defaultSchema() const override { return m_defaultSchema; }
@@ -94,11 +96,14 @@ private:
     static int progress(void *self);
 
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<FolderUsers> m_users;
     std::unique_ptr<AttachManager> m_attach;
     QString m_folder;
     QString m_defaultSchema;
     QString m_defaultWritten;
     int m_tranCount = 0;
+    bool m_noCount = false;     // SET NOCOUNT ON: statements report no count
+    qint64 m_rowCount = 0;      // @@ROWCOUNT: rows of the last statement, whatever NOCOUNT says
     int m_timeoutSeconds = 30;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     LruCache<Batch> m_batches{300};

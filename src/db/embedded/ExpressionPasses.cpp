@@ -95,6 +95,37 @@ QString renamed(const Token &k)
     return k.kind == TokKind::Word ? names.value(k.text.toUpper()) : QString();
 }
 
+// SQLite's own functions that T-SQL does not have (or has with another meaning, as FORMAT),
+// and this engine's helpers: called by name they would answer where the server refuses.
+bool isForeignFunction(const QString &lower)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("printf"), QStringLiteral("format"), QStringLiteral("random"), QStringLiteral("randomblob"),
+        QStringLiteral("zeroblob"), QStringLiteral("hex"), QStringLiteral("unhex"), QStringLiteral("instr"),
+        QStringLiteral("glob"), QStringLiteral("likelihood"), QStringLiteral("likely"), QStringLiteral("unlikely"),
+        QStringLiteral("load_extension"), QStringLiteral("changes"), QStringLiteral("total_changes"),
+        QStringLiteral("last_insert_rowid"), QStringLiteral("quote"), QStringLiteral("typeof"), QStringLiteral("subtype"),
+        QStringLiteral("substr"), QStringLiteral("ifnull"), QStringLiteral("length"), QStringLiteral("octet_length"),
+        QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("datetime"), QStringLiteral("julianday"),
+        QStringLiteral("strftime"), QStringLiteral("unixepoch"), QStringLiteral("timediff"), QStringLiteral("total"),
+        QStringLiteral("group_concat"), QStringLiteral("ceil"), QStringLiteral("ln"), QStringLiteral("log2"),
+        QStringLiteral("mod"), QStringLiteral("pow"), QStringLiteral("trunc"), QStringLiteral("json"),
+        QStringLiteral("jsonb")};
+    return names.contains(lower) || lower.startsWith(QLatin1String("sqlite_")) || lower.startsWith(QLatin1String("norvix_"))
+        || ((lower.startsWith(QLatin1String("json_")) || lower.startsWith(QLatin1String("jsonb_")))
+            && lower != QLatin1String("json_value") && lower != QLatin1String("json_query") && lower != QLatin1String("json_modify"));
+}
+
+// A word before "(" names a table, not a function, after these.
+bool namesTable(const QVector<Token> &t, int i)
+{
+    if (i == 0)
+        return false;
+    const Token &p = t.at(i - 1);
+    return p.isSymbol(".") || p.isWord("INTO") || p.isWord("TABLE") || p.isWord("FROM") || p.isWord("JOIN")
+        || p.isWord("UPDATE") || p.isWord("REFERENCES") || p.isWord("INDEX") || p.isWord("ON");
+}
+
 bool isDatePartFunction(const Token &k) { return k.isWord("DATEDIFF") || k.isWord("DATEADD") || k.isWord("DATEPART") || k.isWord("DATENAME"); }
 
 QVector<Token> functions(const QVector<Token> &t)
@@ -160,6 +191,8 @@ QVector<Token> functions(const QVector<Token> &t)
             i = open;
             continue;
         }
+        if (!isReserved(k) && isForeignFunction(k.text.toLower()) && !namesTable(t, i))
+            throw DbError(QStringLiteral("'%1' is not a recognized built-in function name.").arg(k.text));
         const QString to = renamed(k);
         o.append(to.isEmpty() ? k : makeWord(to, k.pre));
     }

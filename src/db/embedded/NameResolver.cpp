@@ -170,6 +170,11 @@ QVector<Token> TSqlRewriter::resolveNames(const QVector<Token> &t, Rewritten &ou
             ++i;
             continue;
         }
+        if (k.kind == TokKind::Variable && k.text.compare(QLatin1String("@@ROWCOUNT"), Qt::CaseInsensitive) == 0) {
+            o.append(makeWord(QStringLiteral("norvix_rowcount()"), k.pre));
+            ++i;
+            continue;
+        }
         const bool afterDot = i > 0 && t.at(i - 1).isSymbol(".");
         if (k.isName() && !isReserved(k) && !afterDot) {
             QStringList parts;

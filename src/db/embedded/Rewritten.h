@@ -37,7 +37,8 @@ struct Rewritten {
         CreateDatabase,
         DropDatabase,
         Begin, Commit, Rollback,
-        Noop,           // accepted, nothing to do (SET NOCOUNT, ALTER COLUMN, PRINT ...)
+        Noop,           // accepted, nothing to do (SET ANSI_NULLS ON, ALTER COLUMN, PRINT ...)
+        NoCount,        // SET NOCOUNT `on`: statements stop reporting their row counts
         If,             // `sql` holds one SELECT giving 1 or 0
         Else, BlockBegin, BlockEnd,
         SelectInto,     // create `target` from the columns of `sql[0]`, then fill it
@@ -53,6 +54,7 @@ struct Rewritten {
     QHash<QString, QString> written;  // lower-case table name -> name as written
     bool ddl = false;                 // changes the schema: the caches must be dropped
     bool updatable = false;           // the query carries the rowid as its last column
+    bool on = false;                  // NoCount: ON
 };
 
 } // namespace db::embedded

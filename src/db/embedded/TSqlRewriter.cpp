@@ -83,20 +83,8 @@ Rewritten TSqlRewriter::rewrite(const Statement &s, bool forUpdate)
             throw DbError(needsServerMessage(QStringLiteral("SQL Server Agent (the msdb database)")));
         return simple(A::Use);
     }
-    if (first.isWord("SET")) {
-        if (second.kind == TokKind::Variable)
-            throw DbError(needsServerMessage(QStringLiteral("A T-SQL variable (SET @...)")));
-        if (second.isWord("IDENTITY_INSERT")) {
-            // SQLite takes explicit values for an identity column at any time; only check the table's database.
-            QStringList parts;
-            if (parseMultipart(s, 2, &parts) == 2)
-                syntaxError(second.text);
-            resolveTable(parts, out);
-        } else if (!second.isName()) {
-            syntaxError(first.text);
-        }
-        return simple(A::Noop);
-    }
+    if (first.isWord("SET"))
+        return rewriteSet(s);
     if (first.isWord("DECLARE"))
         throw DbError(needsServerMessage(QStringLiteral("DECLARE (T-SQL variables and cursors)")));
     if (first.isWord("EXEC") || first.isWord("EXECUTE"))

@@ -23,6 +23,7 @@ private:
     Rewritten rewriteCreate(const Statement &s);
     Rewritten rewriteAlter(const Statement &s);
     Rewritten rewriteDrop(const Statement &s);
+    Rewritten rewriteSet(const Statement &s);
     Rewritten rewriteSelectInto(const Statement &s, int intoAt);
     QVector<Token> rewriteUpdateFrom(const QVector<Token> &t);
 

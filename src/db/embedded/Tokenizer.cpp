@@ -101,10 +101,22 @@ QVector<Token> tokenize(const QString &sql, QString *trailing)
             while (i < n && sql.at(i) != QLatin1Char('\n'))
                 ++i;
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const int end = sql.indexOf(QStringLiteral("*/"), i + 2);
-            if (end < 0)
-                throw DbError(QStringLiteral("Missing end comment mark '*/'."));
-            i = end + 2;
+            // Block comments nest in T-SQL: /* a /* b */ c */ is one comment.
+            int depth = 1;
+            for (i += 2; depth > 0;) {
+                if (i + 1 >= n)
+                    throw DbError(QStringLiteral("Missing end comment mark '*/'."));
+                const QChar a = sql.at(i), b = sql.at(i + 1);
+                if (a == QLatin1Char('/') && b == QLatin1Char('*')) {
+                    ++depth;
+                    i += 2;
+                } else if (a == QLatin1Char('*') && b == QLatin1Char('/')) {
+                    --depth;
+                    i += 2;
+                } else {
+                    ++i;
+                }
+            }
         } else if (c == QLatin1Char('\'')) {
             const int end = scanDelimited(sql, i, QLatin1Char('\''));
             if (end < 0)

@@ -311,6 +311,40 @@ void TestEmbeddedCorpus::statement_data()
         "select * into Patient_Files..tbPatientImage FROM [Patient_Data].[dbo].tbPatient2 where 1=2",
         "SELECT COUNT(*) AS n FROM Patient_Files..tbPatientImage", "n|0");
 
+    // Session options: the ones the program sends, the ones the server's scripts start with,
+    // and a refusal for every option this engine would accept without obeying it.
+    row("set identity_insert needs on or off", "SET IDENTITY_INSERT Billing..tbBillDailyBill", "",
+        "ERROR: Incorrect syntax near 'tbBillDailyBill'.");
+    row("set options of generated scripts",
+        "SET ANSI_NULLS ON\nSET QUOTED_IDENTIFIER, ANSI_PADDING ON\nSET NOCOUNT OFF\nSELECT 1 AS one", "", "one|1");
+    row("set of an unknown option", "SET foo bar baz", "", "ERROR: 'foo' is not a recognized SET option.");
+    row("set rowcount", "SET ROWCOUNT 1 SELECT IDNum FROM Patient_DATA..tbPatient", "",
+        "ERROR: SET ROWCOUNT 1 needs Microsoft SQL Server; the embedded engine does not run it.");
+    row("set dateformat", "SET DATEFORMAT dmy", "",
+        "ERROR: SET DATEFORMAT dmy needs Microsoft SQL Server; the embedded engine does not run it.");
+    row("set ansi_nulls off", "SET ANSI_NULLS OFF", "",
+        "ERROR: SET ANSI_NULLS OFF needs Microsoft SQL Server; the embedded engine does not run it.");
+    row("set nocount without a value", "SET NOCOUNT", "",
+        "ERROR: SET NOCOUNT needs Microsoft SQL Server; the embedded engine does not run it.");
+
+    // Functions of SQLite that T-SQL does not have are not there.
+    row("sqlite_version", "SELECT sqlite_version() AS v", "", "ERROR: 'sqlite_version' is not a recognized built-in function name.");
+    row("printf", "SELECT printf('%d', 5) AS v", "", "ERROR: 'printf' is not a recognized built-in function name.");
+    row("randomblob in a where clause", "SELECT IDNum FROM Patient_DATA..tbPatient WHERE length(randomblob(4)) = 4", "",
+        "ERROR: 'length' is not a recognized built-in function name.");
+    row("randomblob", "SELECT randomblob(4) AS v", "", "ERROR: 'randomblob' is not a recognized built-in function name.");
+    row("the engine's own helpers", "SELECT norvix_getdate() AS v", "",
+        "ERROR: 'norvix_getdate' is not a recognized built-in function name.");
+    row("t-sql functions stay", "SELECT LEN('abc') AS l, UPPER(SUBSTRING('xyz', 2, 1)) AS u, ISNULL(NULL, 4) AS i", "",
+        "l,u,i|3,Y,4");
+
+    // Block comments nest in T-SQL.
+    row("nested block comment", "SELECT 1 AS one /* a /* b */ c */", "", "one|1");
+    row("nested block comment hides a statement",
+        "/* outer /* inner */ DELETE FROM Billing..tbBillDailyBill */ SELECT COUNT(*) AS n FROM Billing..tbBillDailyBill", "",
+        "n|3");
+    row("nested block comment left open", "SELECT 1 AS one /* a /* b */ c", "", "ERROR: Missing end comment mark '*/'.");
+
     // Errors in the server's words; nothing changes.
     row("missing table", "SELECT * FROM Patient_DATA..tbNothing", "", "ERROR: Invalid object name 'Patient_DATA..tbNothing'.");
     row("missing database", "SELECT TOP 1 BilledDate FROM STATIOn..tbNurseDischargeNotice WITH (NOLOCK) WHERE IDNum='x'", "",

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void commandTimeoutInterruptsLongStatement();
     void secondConnectionWaitsForLock();
     void closedConnectionRefusesWork();
+    void noCountHidesCountsButNotRowcount();
 };
 
 void TestEmbeddedEngine::updateChangesOnlyTheCurrentRow()
@@ -299,6 +300,29 @@ void TestEmbeddedEngine::closedConnectionRefusesWork()
     Hospital h;
     h.conn.close();
     QVERIFY_THROWS_EXCEPTION(db::DbError, h.conn.execute(QStringLiteral("SELECT 1")));
+}
+
+// As on the server: under SET NOCOUNT ON a statement reports no count (the driver's -1),
+// while @@ROWCOUNT in the same batch still gives it.
+void TestEmbeddedEngine::noCountHidesCountsButNotRowcount()
+{
+    Hospital h;
+    const QString touchAll = QStringLiteral("UPDATE PATIENT_DATA..tbPatient SET RoomID = RoomID");
+    const qint64 patients = h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM PATIENT_DATA..tbPatient")).toLongLong();
+    QVERIFY(patients > 1);
+    QCOMPARE(h.conn.execute(touchAll), patients);
+    h.conn.execute(QStringLiteral("SET NOCOUNT ON"));
+    QCOMPARE(h.conn.execute(touchAll), qint64(-1));
+    QCOMPARE(h.conn.scalar(touchAll + QStringLiteral(" SELECT @@ROWCOUNT")).toLongLong(), patients);
+    QCOMPARE(h.conn.scalar(QStringLiteral("UPDATE PATIENT_DATA..tbPatient SET RoomID = RoomID WHERE IDNum = ?; SELECT @@ROWCOUNT"),
+                           {QStringLiteral("nobody")}).toLongLong(), qint64(0));
+    QCOMPARE(h.conn.execute(QStringLiteral("SET NOCOUNT OFF ") + touchAll), patients);
+    QCOMPARE(h.conn.execute(touchAll), patients);
+    // A new session starts with counts on.
+    h.conn.execute(QStringLiteral("SET NOCOUNT ON"));
+    h.conn.close();
+    h.conn.open(h.cs());
+    QCOMPARE(h.conn.execute(touchAll), patients);
 }
 
 QTEST_GUILESS_MAIN(TestEmbeddedEngine)
