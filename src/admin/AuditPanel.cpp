@@ -27,6 +27,7 @@ AuditPanel::AuditPanel(QWidget *parent)
 {
     m_ui->setupUi(this);
     m_ui->grdCancelled->setModel(m_model);
+    m_ui->grdCancelled->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     PrintDialogOutput::installAsDefault();
     registerReportComponent();
 

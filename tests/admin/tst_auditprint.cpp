@@ -134,6 +134,12 @@ class TestAuditPrint : public QObject {
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
 
+    // norvix-studio report ARGS on the sample hospital.
+    int report(const QStringList &args, QByteArray *out = nullptr, QString *errors = nullptr)
+    {
+        return runStudio(QStringList{QStringLiteral("--app-dir"), sampleProgramFolder(), QStringLiteral("report")} + args, out, errors);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -141,7 +147,12 @@ private Q_SLOTS:
                  "pdftotext (poppler-utils, scripts/setup.sh) reads the printed reports back");
     }
 
-    void init() { resetReportObjectForTests(); }
+    void init()
+    {
+        resetReportObjectForTests();
+        if (QByteArray(QTest::currentTestFunction()).startsWith("headless") && qEnvironmentVariableIsEmpty("NORVIX_STUDIO"))
+            QSKIP("NORVIX_STUDIO does not name the norvix-studio executable");
+    }
 
     void printingTwiceCreatesTheRendererOnce()
     {
@@ -242,14 +253,10 @@ private Q_SLOTS:
 
     void headlessCsvEqualsGrid()
     {
-        if (qEnvironmentVariableIsEmpty("NORVIX_STUDIO"))
-            QSKIP("NORVIX_STUDIO does not name the norvix-studio executable");
-        const QString folder = sampleProgramFolder();
+        const QStringList month{QStringLiteral("cancelled-trans"), QStringLiteral("--start"), audittest::SampleStart,
+                                QStringLiteral("--end"), audittest::SampleEnd};
         const QString csv = m_tmp.filePath(QStringLiteral("cancelled.csv"));
-        QString errors;
-        QCOMPARE(runStudio({QStringLiteral("--app-dir"), folder, QStringLiteral("report"), QStringLiteral("cancelled-trans"),
-                            QStringLiteral("--start"), audittest::SampleStart, QStringLiteral("--end"), audittest::SampleEnd,
-                            QStringLiteral("--csv"), csv}, nullptr, &errors), 0);
+        QCOMPARE(report(month + QStringList{QStringLiteral("--csv"), csv}), 0);
         QFile f(csv);
         QVERIFY(f.open(QIODevice::ReadOnly));
         std::unique_ptr<AuditTableModel> grid(sampleGrid(nullptr));
@@ -259,8 +266,7 @@ private Q_SLOTS:
 
         // Without options: the same rows as tab-separated text.
         QByteArray out;
-        QCOMPARE(runStudio({QStringLiteral("--app-dir"), folder, QStringLiteral("report"), QStringLiteral("cancelled-trans"),
-                            QStringLiteral("--start"), audittest::SampleStart, QStringLiteral("--end"), audittest::SampleEnd}, &out), 0);
+        QCOMPARE(report(month, &out), 0);
         QStringList lines = QString::fromUtf8(out).split(u'\n');
         QCOMPARE(lines.takeLast(), QString());
         QCOMPARE(lines.size(), expected.size());
@@ -270,19 +276,14 @@ private Q_SLOTS:
 
     void headlessPdfAndLogins()
     {
-        if (qEnvironmentVariableIsEmpty("NORVIX_STUDIO"))
-            QSKIP("NORVIX_STUDIO does not name the norvix-studio executable");
-        const QString folder = sampleProgramFolder();
         const QString pdf = m_tmp.filePath(QStringLiteral("headless.pdf"));
         QString errors;
-        QCOMPARE(runStudio({QStringLiteral("--app-dir"), folder, QStringLiteral("report"), QStringLiteral("cancelled-trans"),
-                            QStringLiteral("--pdf"), pdf}, nullptr, &errors), 0);
+        QCOMPARE(report({QStringLiteral("cancelled-trans"), QStringLiteral("--pdf"), pdf}, nullptr, &errors), 0);
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QLatin1String("Cancelled Trans")) && text.contains(QLatin1String("From (any) to (any)")), qPrintable(errors));
 
         const QString csv = m_tmp.filePath(QStringLiteral("logins.csv"));
-        QCOMPARE(runStudio({QStringLiteral("--app-dir"), folder, QStringLiteral("report"), QStringLiteral("recent-logins"),
-                            QStringLiteral("--csv"), csv}), 0);
+        QCOMPARE(report({QStringLiteral("recent-logins"), QStringLiteral("--csv"), csv}), 0);
         db::Connection c;
         c.open(db::embeddedConnectionString(audittest::sampleSite(), QStringLiteral("password")));
         AuditTable logins;
@@ -309,15 +310,12 @@ private Q_SLOTS:
 
     void headlessRefusals()
     {
-        if (qEnvironmentVariableIsEmpty("NORVIX_STUDIO"))
-            QSKIP("NORVIX_STUDIO does not name the norvix-studio executable");
         QFETCH(QStringList, args);
         QFETCH(int, status);
         QFETCH(QString, error);
         QString errors;
         QByteArray out;
-        QCOMPARE(runStudio(QStringList{QStringLiteral("--app-dir"), sampleProgramFolder(), QStringLiteral("report")} + args,
-                           &out, &errors), status);
+        QCOMPARE(report(args, &out, &errors), status);
         QVERIFY2(errors.contains(error), qPrintable(errors));
         QVERIFY(out.isEmpty());
     }
