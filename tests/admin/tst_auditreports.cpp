@@ -259,8 +259,10 @@ private Q_SLOTS:
     void latestThousandOldestFirst()
     {
         SmallSite site;
+        site.conn.beginTrans();
         for (int i = 0; i < 1005; ++i)
             site.cancelled(QStringLiteral("OR%1").arg(i), QStringLiteral("2026-12-01 08:00:00"), QStringLiteral("PH%1").arg(i));
+        site.conn.commitTrans();
         AuditTable table;
         QVERIFY(buildCancelledTrans(site.conn, {}, table).ok());
         QCOMPARE(table.rowCount(), 1000);
