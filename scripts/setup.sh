@@ -9,6 +9,7 @@ pkgs=(
   libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   libssl-dev python3 curl
+  poppler-utils
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "ui_frmAdminTools.h"
 
+#include "admin/AuditPanel.h"
 #include "admin/HospitalRecord.h"
 #include "admin/JobScripts.h"
 #include "admin/MaintenanceActions.h"
@@ -35,6 +36,8 @@ void showError(const std::exception &e) { ask().message(db::errorDescription(e))
 frmAdminTools::frmAdminTools(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmAdminTools>())
 {
     m_ui->setupUi(this);
+    // The audit reports (with their date range) live on their own tab.
+    m_ui->layAudit->addWidget(new AuditPanel(m_ui->tabAudit));
     m_ui->sstab2->setVisible(false);
     for (QWidget *w : serverFields())
         w->setVisible(false);

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include <QMap>
+#include <QSet>
 
 CommandLine CommandLine::parse(const QStringList &argv)
 {
@@ -50,6 +51,22 @@ const HeadlessCommand *find(const QString &name)
 {
     auto it = table().constFind(name);
     return it == table().constEnd() ? nullptr : &it->run;
+}
+
+static QSet<QString> &graphical()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+void requireGuiApplication(const QString &name)
+{
+    graphical().insert(name);
+}
+
+bool needsGuiApplication(const QString &name)
+{
+    return graphical().contains(name);
 }
 
 QString usage()

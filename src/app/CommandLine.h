@@ -23,4 +23,7 @@ namespace commands {
 void add(const QString &name, const QString &usage, HeadlessCommand run);
 const HeadlessCommand *find(const QString &name);
 QString usage();
+// The command paints (a PDF's fonts): it runs with a GUI application on the offscreen platform.
+void requireGuiApplication(const QString &name);
+bool needsGuiApplication(const QString &name);
 }

@@ -1,3 +1,4 @@
+#include "admin/AuditCommands.h"
 #include "app/CommandLine.h"
 #include "app/Console.h"
 #include "app/DemoSite.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
@@ -24,6 +26,7 @@ void registerHeadlessCommands()
     registerUpdateCommands();
     registerDbUpdateCommands();
     registerBillingCommands();
+    registerAuditCommands();
 }
 
 QStringList arguments(int argc, char **argv)
@@ -79,7 +82,15 @@ int main(int argc, char **argv)
             err << "unknown command: " << cl.command << "\n" << commands::usage();
             return 2;
         }
-        QCoreApplication app(argc, argv);
+        std::unique_ptr<QCoreApplication> app;
+        if (commands::needsGuiApplication(cl.command)) {
+            // No window is shown, and cron has no display.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            app = std::make_unique<QGuiApplication>(argc, argv);
+        } else {
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        }
         const int rc = (*run)(cl.arguments, out, err);
         out.flush();
         err.flush();

@@ -11,6 +11,7 @@
 #include "app/frmLauncherBig.h"
 #include "config/Settings.h"
 #include "config/SettingsTable.h"
+#include "platform/Clock.h"
 #include "update/UpdateServerSettings.h"
 
 #include <QCheckBox>
@@ -202,7 +203,10 @@ private Q_SLOTS:
         QCOMPARE(child<QTabWidget>(w.get(), QStringLiteral("sstab2"))->currentIndex(), 0);
         auto *audit = child<QWidget>(w.get(), QStringLiteral("tabAudit"));
         QCOMPARE(audit->layout()->objectName(), QStringLiteral("layAudit"));
-        QCOMPARE(audit->layout()->count(), 0);
+        // The audit reports sit on their tab, with the date range of the last month.
+        QVERIFY(audit->isAncestorOf(child<QPushButton>(w.get(), QStringLiteral("cmdCancelledTrans"))));
+        QCOMPARE(child<QLineEdit>(w.get(), QStringLiteral("txtEndDate"))->text(),
+                 platform::clock().now().date().toString(QStringLiteral("MM/dd/yyyy")));
     }
 
     void savingTheHospitalRecord()

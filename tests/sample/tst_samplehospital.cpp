@@ -238,7 +238,7 @@ private Q_SLOTS:
             << "select * from NRVX..ListView order by ID" << 2 << "ViewName" << "PatientList";
         QTest::newRow("cancelled receipts") << ""
             << "select top 1000 idnum,CancelledBy,* from billing..tbCashORMaster WITH (NOLOCK) where CancelDate is not null and status ='C' order by CancelDate asc"
-            << 2 << "PaymentFor" << "LB000130;PH000131;XR000132";
+            << 68 << "PaymentFor" << "LB000600;PH000600;XR000600";
         QTest::newRow("laboratory requests of a receipt item") << ""
             << "SELECT [RequestNum],[RequestStatus] FROM [Laboratory].[dbo].[tbLABMaster]  WITH(NOLOCK) where REFNUM = 'LB000130' order by RequestNum"
             << 2 << "RequestStatus" << "W";

@@ -1,0 +1,39 @@
+#include "admin/AuditTableModel.h"
+
+#include <QColor>
+
+QColor colourFromNumber(int bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+void AuditTableModel::setTable(AuditTable table)
+{
+    beginResetModel();
+    m_table = std::move(table);
+    endResetModel();
+}
+
+QVariant AuditTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_table.rowCount() || index.column() >= m_table.columnCount())
+        return {};
+    if (role == Qt::DisplayRole)
+        return m_table.cell(index.row(), index.column());
+    if (role == Qt::BackgroundRole) {
+        const int c = m_table.colour(index.row(), index.column());
+        return c == AuditTable::NoColour ? QVariant() : QVariant(colourFromNumber(c));
+    }
+    return {};
+}
+
+QVariant AuditTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_table.columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return m_table.headers.at(section);
+    if (role == WidthTwipsRole)
+        return m_table.widths.value(section, AuditTable::DefaultWidth);
+    return {};
+}

@@ -1,0 +1,69 @@
+#include "admin/ReportOutput.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+namespace {
+
+class NoReportOutput : public ReportOutput {
+public:
+    bool print(const QString &, const Painter &, QString *error) override
+    {
+        if (error)
+            *error = QStringLiteral("No printer is available here; save the report as a PDF file instead.");
+        return false;
+    }
+};
+
+ReportOutput *installed = nullptr;
+ReportOutput *fallback = nullptr;
+
+} // namespace
+
+bool PdfReportOutput::print(const QString &title, const Painter &paint, QString *error)
+{
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(m_path, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter pdf(&file);
+        pdf.setTitle(title);
+        pdf.setCreator(QStringLiteral("NORVIX Management Studio"));
+        pdf.setResolution(300);
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
+                                      QPageLayout::Millimeter));
+        if (!paint(pdf, error)) {
+            file.cancelWriting();
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(m_path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+ReportOutput &reportOutput()
+{
+    static NoReportOutput none;
+    if (installed)
+        return *installed;
+    return fallback ? *fallback : none;
+}
+
+void setReportOutput(ReportOutput *output)
+{
+    installed = output;
+}
+
+void setDefaultReportOutput(ReportOutput *output)
+{
+    fallback = output;
+}
