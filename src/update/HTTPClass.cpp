@@ -181,6 +181,9 @@ bool HTTPClass::run(Transfer &t)
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("HTTP Client"));
     request.setTransferTimeout(TransferTimeoutMs);
+    // A redirect is followed only on the same server (scheme, host and port); one that leads
+    // elsewhere fails the request, so the update server alone decides what is installed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     if (t.reload) {
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setRawHeader("Pragma", "no-cache");

@@ -17,13 +17,17 @@ class HTTPClass;
 void OpenUpdateServer();
 
 // Downloads RemotePath to its local target through the temporary file target & " - new".
-// Logs "Http not open." (no session), "Request Fail" (the request failed, the server
-// answered with an error status, or Cancel was pressed; the target is then untouched and no
-// temporary file remains) or "Done get. " & target. With KeepBackup an existing target is
-// first renamed to target1, target2, ... (the first free number); without it the target is
-// replaced. The caller reads the outcome from shared::requestFailed().
+// Logs "Refused ..." (the path would leave the root folder: nothing is requested), "Http not
+// open." (no session), "Request Fail" (the request failed, the server answered with an error
+// status, cut the body short, redirected to another server, Cancel was pressed, or the body
+// does not have the expected SHA-256; the target is then untouched and no temporary file
+// remains) or "Done get. " & target. With KeepBackup an existing target is first renamed to
+// target1, target2, ... (the first free number); without it the target is replaced. The new
+// file takes the permissions of the one it replaces; a new program the launcher starts is
+// made executable. The caller reads the outcome from shared::requestFailed(), which is set
+// on every way out.
 // Throws ConfigError when the temporary file cannot be written.
-void HttpGetFile(const QString &RemotePath, bool KeepBackup);
+void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &expectedSha256 = QByteArray());
 
 // The remote file's modification date ("mm/dd/yyyy hh:mm:ss") or "". Does not open the
 // session itself.
@@ -36,13 +40,16 @@ void MakePath(const QString &Path);
 // The text of the file Name in the program folder, each line trimmed of blanks and ended
 // with CR LF; a missing file is created empty.
 QString ReadTextFile(const QString &Name);
+// The same for a file named by its full path.
+QString ReadTextFileAt(const QString &path);
 
 namespace update {
 
 // "/" & server folder & "/" & the relative path with "/" separators.
 QString requestPath(const QString &relativePath);
-// The root folder (the program folder's parent) joined with the relative path.
-QString localTarget(const QString &relativePath);
+// The file the relative path names below the root folder (the program folder's parent); empty,
+// with the reason in *why, when the path would leave it (see resolveUnderRoot).
+QString localTarget(const QString &relativePath, QString *why = nullptr);
 QString rootFolder();
 
 // The shared client (nullptr before the first successful open) and the session-open flag.

@@ -54,6 +54,7 @@ int runProgramUpdate(const QStringList &args, QTextStream &out, QTextStream &err
     PrintingView view(out);
     update::ProgramUpdate work(&view);
     work.chkScriptsOnly = scriptsOnly;
+    work.scriptsMustRun = true;
     try {
         work.LoadInstalledUpdates();
         work.GetUpdates();
