@@ -27,6 +27,7 @@ std::unique_ptr<HTTPClass> &client()
     return c;
 }
 bool g_sessionOpen = false;
+QString g_lastFailure;
 
 QString withoutLeadingSeparators(QString path)
 {
@@ -92,6 +93,7 @@ namespace update {
 
 HTTPClass *httpClient() { return client().get(); }
 bool sessionOpen() { return g_sessionOpen; }
+QString lastFailure() { return g_lastFailure; }
 void setSessionOpen(bool open) { g_sessionOpen = open; }
 
 QString rootFolder()
@@ -132,9 +134,11 @@ void OpenUpdateServer()
 
 void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &expectedSha256)
 {
+    g_lastFailure.clear();
     QString why;
     const QString target = update::localTarget(RemotePath, &why);
     if (target.isEmpty()) {
+        g_lastFailure = QStringLiteral("the path ") + why;
         // Nothing is asked of the server for a name that would be written outside the tree.
         WriteLog(QStringLiteral("Refused ") + update::printablePath(RemotePath) + QStringLiteral(": ") + why + u'.');
         shared::setRequestFailed(true);
@@ -143,6 +147,7 @@ void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
     OpenUpdateServer();
     if (!g_sessionOpen) {
         WriteLog(QStringLiteral("Http not open."));
+        g_lastFailure = client() ? client()->errorString() : QString();
         // Callers that test the flag alone must not take an earlier success for this one.
         shared::setRequestFailed(true);
         return;
@@ -165,11 +170,14 @@ void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
         out.close();
     }
     if (!shared::requestFailed() && !expectedSha256.isEmpty() && sha256Of(temporary) != expectedSha256.toLower()) {
-        WriteLog(QStringLiteral("The SHA-256 of ") + QDir::toNativeSeparators(target)
-                 + QStringLiteral(" does not match the update list."));
+        g_lastFailure = QStringLiteral("The SHA-256 of ") + QDir::toNativeSeparators(target)
+            + QStringLiteral(" does not match the update list.");
+        WriteLog(g_lastFailure);
         shared::setRequestFailed(true);
     }
     if (shared::requestFailed()) {
+        if (g_lastFailure.isEmpty())
+            g_lastFailure = client()->errorString();
         WriteLog(QStringLiteral("Request Fail"));
         QFile::remove(temporary);
         return;
@@ -191,7 +199,8 @@ void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
     }
     if (!QFile::rename(temporary, target)) {
         // A file that is not in place was not installed, whatever arrived.
-        WriteLog(QStringLiteral("Cannot replace ") + QDir::toNativeSeparators(target));
+        g_lastFailure = QStringLiteral("Cannot replace ") + QDir::toNativeSeparators(target);
+        WriteLog(g_lastFailure);
         QFile::remove(temporary);
         shared::setRequestFailed(true);
         return;

@@ -56,6 +56,9 @@ QString rootFolder();
 // The admin window's connect button clears the flag and opens again.
 HTTPClass *httpClient();
 bool sessionOpen();
+// Why the last HttpGetFile failed (the network layer's or the server's words, a refused path,
+// a hash that does not match); empty after a success.
+QString lastFailure();
 void setSessionOpen(bool open);
 
 } // namespace update

@@ -13,6 +13,7 @@
 #include "platform/ProgramFolder.h"
 #include "update/HttpDownload.h"
 #include "update/ManifestPath.h"
+#include "update/UpdateServerSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -138,9 +139,19 @@ void ProgramUpdate::GetUpdates()
     m_view->enableUpdateButtons(false);
     List2.clear();
     HttpGetFile(ManifestRemotePath, true);
-    if (!downloaded())
-        failures.append(QStringLiteral("The update list could not be fetched."));
+    const bool fetched = downloaded();
+    // "No new updates." would be a false all-clear when the server was never asked.
+    const QString notice = fetched ? QString()
+                                   : QStringLiteral("The update server %1 could not be reached: %2")
+                                         .arg(updateServer().host(), lastFailure());
+    if (!fetched)
+        failures.append(notice);
     LoadManifest();
+    if (!fetched) {
+        fraInfoVisible = true;
+        lblINFO = notice;
+        m_view->listsChanged();
+    }
     m_view->enableUpdateButtons(true);
 }
 
