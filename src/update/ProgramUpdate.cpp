@@ -141,9 +141,10 @@ void ProgramUpdate::GetUpdates()
     HttpGetFile(ManifestRemotePath, true);
     const bool fetched = downloaded();
     // "No new updates." would be a false all-clear when the server was never asked.
-    const QString notice = fetched ? QString()
-                                   : QStringLiteral("The update server %1 could not be reached: %2")
-                                         .arg(updateServer().host(), lastFailure());
+    const QString server = updateServer().txtip.trimmed();
+    const QString notice = fetched         ? QString()
+        : sessionOpen() ? QStringLiteral("The update server %1 did not give the update list: %2").arg(server, lastFailure())
+                        : QStringLiteral("The update server %1 could not be reached: %2").arg(server, lastFailure());
     if (!fetched)
         failures.append(notice);
     LoadManifest();
