@@ -210,6 +210,14 @@ private Q_SLOTS:
         QStringList outside{QDir::tempPath() + u'/' + mark + QStringLiteral(".sql"),
                             QFileInfo(site.root()).absolutePath() + u'/' + mark + QStringLiteral(".sql")};
         outside.removeDuplicates();
+        struct RemoveOnExit {
+            const QStringList &files;
+            ~RemoveOnExit()
+            {
+                for (const QString &f : files)
+                    QFile::remove(f);
+            }
+        } removeOnExit{outside};
         for (const QString &f : outside)
             UpdateFixture::write(f, "CREATE TABLE escaped (a int)\r\n");
         UpdateFixture::write(site.local(QStringLiteral("lab/lab.exe")), "installed");
@@ -229,12 +237,12 @@ private Q_SLOTS:
         QVERIFY(view.scriptsShown.isEmpty());
         QCOMPARE(UpdateFixture::read(site.local(QStringLiteral("lab/lab.exe"))), QByteArray("installed"));
         QCOMPARE(QDir(site.local(QStringLiteral("lab"))).entryList(QDir::Files), QStringList{QStringLiteral("lab.exe")});
-        for (const QString &f : outside) {
+        for (const QString &f : outside)
             QCOMPARE(UpdateFixture::read(f), QByteArray("CREATE TABLE escaped (a int)\r\n"));
-            QFile::remove(f);
-        }
+        // Nothing else of that name appeared beside the root or in the system's temporary folder.
         for (const QString &dir : {QDir::tempPath(), QFileInfo(site.root()).absolutePath()})
-            QVERIFY(QDir(dir).entryList({mark + QStringLiteral("*")}, QDir::Files).isEmpty());
+            QCOMPARE(QDir(dir).entryList({mark + QStringLiteral("*")}, QDir::Files),
+                     QStringList{mark + QStringLiteral(".sql")});
     }
 
     // The file takes the permissions of the one it replaces; a new program the launcher
