@@ -1,5 +1,6 @@
 #include "app/DemoSite.h"
 
+#include "config/SettingsTable.h"
 #include "config/SharedConnection.h"
 #include "db/DbError.h"
 #include "db/SampleHospital.h"
@@ -8,6 +9,24 @@
 #include <QFileInfo>
 
 namespace demo {
+
+namespace {
+
+// The database-update window connects to the host of the "UpdateServer" setting. The sample
+// hospital carries an Updates store of its own, so the demo points the setting there, unless
+// the operator chose a server (a setting that names a demo folder since removed counts as
+// unchosen).
+void pointUpdateServerAt(const QString &dbFolder)
+{
+    const QString current = settings::updateServer();
+    const QString embedded = QStringLiteral("embedded:");
+    const bool chosen = current != settings::DefaultUpdateServer
+        && !(current.startsWith(embedded) && !QFileInfo(current.mid(embedded.size())).isDir());
+    if (!chosen)
+        settings::write(settings::UpdateServer, embedded + dbFolder);
+}
+
+} // namespace
 
 QString connectionString(const QString &dir)
 {
@@ -26,6 +45,7 @@ bool ensureSite(const QString &dir, QString *error)
             db::createSampleHospital(dbFolder);
         if (!QFileInfo::exists(root.filePath(QStringLiteral("DBServer.txt"))))
             SaveDBServer(root.absolutePath(), connectionString(root.absolutePath()));
+        pointUpdateServerAt(QDir::cleanPath(dbFolder));
         return true;
     } catch (const std::exception &e) {
         if (error)

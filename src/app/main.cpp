@@ -21,7 +21,8 @@ namespace {
 void registerHeadlessCommands()
 {
     commands::add(QStringLiteral("sql"),
-                  QStringLiteral("sql --connect \"CONNECTION STRING\" (\"T-SQL TEXT\" | --file F)   run T-SQL, print results"),
+                  QStringLiteral("sql [--connect \"CONNECTION STRING\"] (\"T-SQL TEXT\" | --file F)   run T-SQL, print results"
+                                 " (default: the program folder's DBServer.txt)"),
                   &db::runSqlTool);
     registerUpdateCommands();
     registerDbUpdateCommands();

@@ -123,6 +123,12 @@ void ReconnectDB()
     OpenDB();
 }
 
+QString StoredConnectionString(const QString &programFolder)
+{
+    const auto user = createObjectAs<clsCurrentUser>(clsCurrentUser::ProgId);
+    return user->Crypt(QStringLiteral("D"), dbserverfile::readFirstField(programFolder + QStringLiteral("/DBServer.txt")));
+}
+
 void SaveDBServer(const QString &programFolder, const QString &plainConnectionString)
 {
     // A component of its own: saving must not replace the shared one that LoadDBServer made.

@@ -45,6 +45,9 @@ void CreateCurrentUser();
 // Fills the connection string from DBServer.txt; a failure is shown in a message box
 // ("<description> <path>") and sets the no-database flag.
 void LoadDBServer();
+// The deciphered connection string of a program folder's DBServer.txt, without touching the
+// shared state. Throws (ConfigError for a missing or unreadable file) when there is none.
+QString StoredConnectionString(const QString &programFolder);
 // Opens the shared connection unless it is already marked connected.
 void OpenDB();
 // Forgets the open connection and opens it again with a freshly read DBServer.txt.

@@ -1,8 +1,10 @@
 #include "db/SqlTool.h"
 #include "config/NextToken.h"
+#include "config/SharedConnection.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/FieldText.h"
+#include "platform/ProgramFolder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -14,8 +16,9 @@ namespace db {
 namespace {
 
 const char *const kUsage =
-    "usage: norvix-studio sql --connect \"CONNECTION STRING\" \"T-SQL TEXT\"\n"
-    "       norvix-studio sql --connect \"CONNECTION STRING\" --file SCRIPT\n"
+    "usage: norvix-studio [--app-dir DIR] sql [--connect \"CONNECTION STRING\"] \"T-SQL TEXT\"\n"
+    "       norvix-studio [--app-dir DIR] sql [--connect \"CONNECTION STRING\"] --file SCRIPT\n"
+    "Without --connect the program folder's stored connection (DBServer.txt) is used.\n"
     "Batches are separated by GO on its own line. Each result is printed as tab-separated\n"
     "lines under a header line of column names; NULL prints as an empty field.\n";
 
@@ -63,8 +66,6 @@ QString parseOptions(const QStringList &args, Options &o)
     }
     if (o.help)
         return QString();
-    if (o.connect.isEmpty())
-        return QStringLiteral("--connect is required");
     if (o.haveText == !o.file.isEmpty())
         return QStringLiteral("give either the SQL text or --file, not both or neither");
     return QString();
@@ -184,6 +185,17 @@ int runSqlTool(const QStringList &args, QTextStream &out, QTextStream &err)
             return 2;
         }
         script = decodeScript(f.readAll());
+    }
+
+    if (o.connect.isEmpty()) {
+        // The console's own connection, so the password never has to be typed.
+        try {
+            o.connect = StoredConnectionString(platform::programFolder());
+        } catch (const std::exception &e) {
+            err << "norvix-studio sql: " << e.what() << ' ' << shared::dbServerPath() << '\n';
+            err.flush();
+            return 1;
+        }
     }
 
     Connection connection;

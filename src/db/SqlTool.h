@@ -8,13 +8,15 @@
 namespace db {
 
 // The command-line SQL tool:
-//   norvix-studio sql --connect "CONNECTION STRING" "T-SQL TEXT"
-//   norvix-studio sql --connect "CONNECTION STRING" --file script.sql
+//   norvix-studio [--app-dir DIR] sql [--connect "CONNECTION STRING"] "T-SQL TEXT"
+//   norvix-studio [--app-dir DIR] sql [--connect "CONNECTION STRING"] --file script.sql
+// Without --connect the program folder's DBServer.txt gives the connection, as in the console.
 // `args` are the arguments after "sql". The text is cut into batches at GO followed by a line
 // break; each batch's first result with columns is printed as tab-separated lines under a
 // header line of column names (NULL as an empty field, a blank line between results). The
 // first failing batch prints the error's description on `err` and ends the run.
-// Returns 0 when every batch ran, 1 at a database error, 2 for a usage error.
+// Returns 0 when every batch ran, 1 at a database error or without a stored connection, 2 for
+// a usage error.
 int runSqlTool(const QStringList &args, QTextStream &out, QTextStream &err);
 
 // The batches of a script, as the program cuts them: at "GO" followed by a line break (CR LF or

@@ -123,16 +123,21 @@ bool HTTPClass::OpenHTTP(const QString &Server, int Port, const QString &UserNam
     // Port 0 asks for the protocol's default port.
     if (Port == 0)
         Port = 80;
-    if (Server.trimmed().isEmpty() || Port < 0 || Port > 65535)
+    if (Server.trimmed().isEmpty() || Port < 0 || Port > 65535) {
+        m_error = QStringLiteral("no server name or a port out of range");
         return false;
+    }
     // Connecting once here turns an unknown or unreachable server into a failed open, which
     // the callers report once, instead of a failure on every request.
     QTcpSocket probe;
     probe.setProxy(QNetworkProxy::NoProxy);
     probe.connectToHost(Server, quint16(Port));
-    if (!probe.waitForConnected(ConnectTimeoutMs))
+    if (!probe.waitForConnected(ConnectTimeoutMs)) {
+        m_error = probe.error() == QAbstractSocket::SocketTimeoutError ? QStringLiteral("no answer") : probe.errorString();
         return false;
+    }
     probe.abort();
+    m_error.clear();
 
     m_host = Server;
     m_port = Port;
@@ -153,8 +158,11 @@ void HTTPClass::CloseHTTP()
 
 bool HTTPClass::run(Transfer &t)
 {
-    if (!m_open)
+    m_error.clear();
+    if (!m_open) {
+        m_error = QStringLiteral("no session");
         return false;
+    }
     t.method = t.method.toUpper();
     const QString query = BuildQueryString();
     QByteArray body;
@@ -175,12 +183,17 @@ bool HTTPClass::run(Transfer &t)
     url.setPath(q < 0 ? target : target.left(q), QUrl::TolerantMode);
     if (q >= 0)
         url.setQuery(target.mid(q + 1), QUrl::TolerantMode);
-    if (!url.isValid())
+    if (!url.isValid()) {
+        m_error = url.errorString();
         return false;
+    }
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("HTTP Client"));
     request.setTransferTimeout(TransferTimeoutMs);
+    // A redirect is followed only on the same server (scheme, host and port); one that leads
+    // elsewhere fails the request, so the update server alone decides what is installed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     if (t.reload) {
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setRawHeader("Pragma", "no-cache");
@@ -230,6 +243,9 @@ bool HTTPClass::run(Transfer &t)
         headersSeen = true;
         if (!statusOk()) {
             failed = true;
+            m_error = QStringLiteral("HTTP %1 %2")
+                          .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
+                          .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
             return;
         }
         t.lastModified = reply->rawHeader("Last-Modified");
@@ -288,8 +304,10 @@ bool HTTPClass::run(Transfer &t)
         onHeaders();
         if (t.sink && !failed)
             drain();
-        if (reply->error() != QNetworkReply::NoError)
+        if (reply->error() != QNetworkReply::NoError && !failed) {
             failed = true;
+            m_error = reply->errorString();
+        }
         loop.quit();
     });
 
@@ -312,6 +330,12 @@ bool HTTPClass::run(Transfer &t)
         reply->abort();
     }
     t.ok = headersSeen && !failed && !cancelled;
+    if (t.ok)
+        m_error.clear();
+    else if (cancelled)
+        m_error = QStringLiteral("cancelled");
+    else if (m_error.isEmpty())
+        m_error = QStringLiteral("the transfer failed");
     return t.ok;
 }
 

@@ -36,6 +36,9 @@ public:
                   const QString &Password = QString());
     void CloseHTTP();
     bool isOpen() const { return m_open; }
+    // Why the last OpenHTTP or request failed, in the words of the network layer or the
+    // server ("Connection refused", "HTTP 404 Not Found"); empty after a success.
+    QString errorString() const { return m_error; }
 
     // One request for the server path File; returns the body, "" on failure (the
     // request-failed flag tells the two apart). Method is upper-cased in place. Referer is
@@ -67,6 +70,7 @@ private:
     int m_capacity = 11;
 
     bool m_open = false;
+    QString m_error;
     QString m_host;
     int m_port = 80;
     QString m_user;

@@ -7,8 +7,12 @@
 #include "platform/ProgramFolder.h"
 #include "update/DownloadProgress.h"
 #include "update/HTTPClass.h"
+#include "update/ManifestPath.h"
+#include "update/ProgramUpdate.h"
+#include "app/ModuleCatalogue.h"
 #include "update/UpdateServerSettings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +27,7 @@ std::unique_ptr<HTTPClass> &client()
     return c;
 }
 bool g_sessionOpen = false;
+QString g_lastFailure;
 
 QString withoutLeadingSeparators(QString path)
 {
@@ -31,6 +36,50 @@ QString withoutLeadingSeparators(QString path)
     while (i < path.size() && path.at(i) == u'/')
         ++i;
     return path.mid(i);
+}
+
+// The SHA-256 of a file, in lower-case hexadecimal; empty when it cannot be read.
+QByteArray sha256Of(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return hash.result().toHex();
+}
+
+// Whether the launcher would start this file: the launcher itself, a Windows program, or the
+// program of one of the launcher's module buttons (installed without ".exe" outside Windows).
+bool startsAsProgram(const QString &relativePath, const QString &target)
+{
+    if (update::ProgramUpdate::isLauncherPath(relativePath)
+        || target.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        return true;
+    const QString programFolder = platform::programFolder();
+    for (const ModuleGroup &group : ModuleCatalogue::load().groups) {
+        for (const ModuleButton &button : group.buttons) {
+            QString program = programFolder + u'/' + ModuleCommand(button.caption, button.tag);
+            program.replace(u'\\', u'/');
+            program = QDir::cleanPath(program);
+            if (program == target || program == target + QLatin1String(".exe"))
+                return true;
+        }
+    }
+    return false;
+}
+
+// A replaced file keeps what it was allowed to do (above all, to run); a new one that the
+// launcher starts must be able to run.
+QFileDevice::Permissions permissionsFor(const QString &relativePath, const QString &target)
+{
+    if (QFileInfo::exists(target))
+        return QFile::permissions(target);
+    if (startsAsProgram(relativePath, target))
+        return QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+            | QFileDevice::WriteUser | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    return {};
 }
 
 // Keeps the wait window hidden again on every way out of a download.
@@ -44,6 +93,7 @@ namespace update {
 
 HTTPClass *httpClient() { return client().get(); }
 bool sessionOpen() { return g_sessionOpen; }
+QString lastFailure() { return g_lastFailure; }
 void setSessionOpen(bool open) { g_sessionOpen = open; }
 
 QString rootFolder()
@@ -63,17 +113,12 @@ QString requestPath(const QString &relativePath)
     return folder.isEmpty() ? u'/' + rel : u'/' + folder + u'/' + rel;
 }
 
-QString localTarget(const QString &relativePath)
+QString localTarget(const QString &relativePath, QString *why)
 {
-    return rootFolder() + u'/' + withoutLeadingSeparators(relativePath);
+    return resolveUnderRoot(rootFolder(), relativePath, why);
 }
 
-bool insideRoot(const QString &relativePath)
-{
-    const QString root = QDir::cleanPath(rootFolder());
-    const QString target = QDir::cleanPath(localTarget(relativePath));
-    return target.startsWith(root + u'/') && target.size() > root.size() + 1;
-}
+bool insideRoot(const QString &relativePath) { return !localTarget(relativePath).isEmpty(); }
 
 } // namespace update
 
@@ -89,23 +134,30 @@ void OpenUpdateServer()
         g_sessionOpen = true;
 }
 
-void HttpGetFile(const QString &RemotePath, bool KeepBackup)
+void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &expectedSha256)
 {
-    if (!update::insideRoot(RemotePath)) {
-        WriteLog(RemotePath + QStringLiteral(" is outside the installation folder."));
+    g_lastFailure.clear();
+    QString why;
+    const QString target = update::localTarget(RemotePath, &why);
+    if (target.isEmpty()) {
+        g_lastFailure = QStringLiteral("the path ") + why;
+        // Nothing is asked of the server for a name that would be written outside the tree.
+        WriteLog(QStringLiteral("Refused ") + update::printablePath(RemotePath) + QStringLiteral(": ") + why + u'.');
         shared::setRequestFailed(true);
         return;
     }
     OpenUpdateServer();
     if (!g_sessionOpen) {
         WriteLog(QStringLiteral("Http not open."));
+        g_lastFailure = client() ? client()->errorString() : QString();
+        // Callers that test the flag alone must not take an earlier success for this one.
+        shared::setRequestFailed(true);
         return;
     }
     update::downloadProgress().showWindow();
     HideWaitWindow hide;
     shared::setDownloadCancelled(false);
 
-    const QString target = update::localTarget(RemotePath);
     const QString temporary = target + QStringLiteral(" - new");
     MakePath(target);
     {
@@ -115,16 +167,27 @@ void HttpGetFile(const QString &RemotePath, bool KeepBackup)
             throw ConfigError(out.errorString());
         QString method = QStringLiteral("GET");
         client()->SendRequestTo(update::requestPath(RemotePath), method, out, true);
+        if (!out.flush())
+            shared::setRequestFailed(true);
         out.close();
     }
+    if (!shared::requestFailed() && !expectedSha256.isEmpty() && sha256Of(temporary) != expectedSha256.toLower()) {
+        g_lastFailure = QStringLiteral("The SHA-256 of ") + QDir::toNativeSeparators(target)
+            + QStringLiteral(" does not match the update list.");
+        WriteLog(g_lastFailure);
+        shared::setRequestFailed(true);
+    }
     if (shared::requestFailed()) {
+        if (g_lastFailure.isEmpty())
+            g_lastFailure = client()->errorString();
         WriteLog(QStringLiteral("Request Fail"));
         QFile::remove(temporary);
         return;
     }
-    const bool replacing = QFileInfo::exists(target);
-    const QFileDevice::Permissions permissions = replacing ? QFile::permissions(target) : QFileDevice::Permissions();
-    if (replacing) {
+    const QFileDevice::Permissions permissions = permissionsFor(RemotePath, target);
+    if (permissions)
+        QFile::setPermissions(temporary, permissions);
+    if (QFileInfo::exists(target)) {
         if (KeepBackup) {
             int n = 1;
             while (QFileInfo::exists(target + QString::number(n)))
@@ -136,9 +199,14 @@ void HttpGetFile(const QString &RemotePath, bool KeepBackup)
             QFile::remove(target);
         }
     }
-    QFile::rename(temporary, target);
-    if (replacing)
-        QFile::setPermissions(target, permissions);
+    if (!QFile::rename(temporary, target)) {
+        // A file that is not in place was not installed, whatever arrived.
+        g_lastFailure = QStringLiteral("Cannot replace ") + QDir::toNativeSeparators(target);
+        WriteLog(g_lastFailure);
+        QFile::remove(temporary);
+        shared::setRequestFailed(true);
+        return;
+    }
     WriteLog(QStringLiteral("Done get. ") + QDir::toNativeSeparators(target));
 }
 
@@ -165,7 +233,12 @@ void MakePath(const QString &Path)
 
 QString ReadTextFile(const QString &Name)
 {
-    const QStringList lines = textfile::readLinesCreating(platform::programFolder() + u'/' + Name);
+    return ReadTextFileAt(platform::programFolder() + u'/' + Name);
+}
+
+QString ReadTextFileAt(const QString &path)
+{
+    const QStringList lines = textfile::readLinesCreating(path);
     QString text;
     for (const QString &line : lines) {
         text += textfile::trimBlanks(line);

@@ -17,16 +17,17 @@ class HTTPClass;
 void OpenUpdateServer();
 
 // Downloads RemotePath to its local target through the temporary file target & " - new".
-// Logs "Http not open." (no session), "Request Fail" (the request failed, the server
-// answered with an error status, or Cancel was pressed; the target is then untouched and no
-// temporary file remains) or "Done get. " & target. With KeepBackup an existing target is
-// first renamed to target1, target2, ... (the first free number); without it the target is
-// replaced. The new file keeps the permissions of the file it replaces (an executable stays
-// executable). A path that leaves the root folder is refused: "<path> is outside the
-// installation folder." and the request-failed flag. The caller reads the outcome from
-// shared::requestFailed().
+// Logs "Refused ..." (the path would leave the root folder: nothing is requested), "Http not
+// open." (no session), "Request Fail" (the request failed, the server answered with an error
+// status, cut the body short, redirected to another server, Cancel was pressed, or the body
+// does not have the expected SHA-256; the target is then untouched and no temporary file
+// remains) or "Done get. " & target. With KeepBackup an existing target is first renamed to
+// target1, target2, ... (the first free number); without it the target is replaced. The new
+// file takes the permissions of the one it replaces; a new program the launcher starts is
+// made executable. The caller reads the outcome from shared::requestFailed(), which is set
+// on every way out.
 // Throws ConfigError when the temporary file cannot be written.
-void HttpGetFile(const QString &RemotePath, bool KeepBackup);
+void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &expectedSha256 = QByteArray());
 
 // The remote file's modification date ("mm/dd/yyyy hh:mm:ss") or "". Does not open the
 // session itself.
@@ -39,15 +40,18 @@ void MakePath(const QString &Path);
 // The text of the file Name in the program folder, each line trimmed of blanks and ended
 // with CR LF; a missing file is created empty.
 QString ReadTextFile(const QString &Name);
+// The same for a file named by its full path.
+QString ReadTextFileAt(const QString &path);
 
 namespace update {
 
 // "/" & server folder & "/" & the relative path with "/" separators.
 QString requestPath(const QString &relativePath);
-// The root folder (the program folder's parent) joined with the relative path.
-QString localTarget(const QString &relativePath);
-// False when the relative path, once its ".." steps are taken, leaves the root folder: such
-// a path (from a manifest line or a site's catalogue) is never read or written.
+// The file the relative path names below the root folder (the program folder's parent); empty,
+// with the reason in *why, when the path would leave it (see resolveUnderRoot).
+QString localTarget(const QString &relativePath, QString *why = nullptr);
+// False when the relative path would leave the root folder: such a path (from a manifest
+// line or a site's catalogue) is never read or written.
 bool insideRoot(const QString &relativePath);
 QString rootFolder();
 
@@ -55,6 +59,9 @@ QString rootFolder();
 // The admin window's connect button clears the flag and opens again.
 HTTPClass *httpClient();
 bool sessionOpen();
+// Why the last HttpGetFile failed (the network layer's or the server's words, a refused path,
+// a hash that does not match); empty after a success.
+QString lastFailure();
 void setSessionOpen(bool open);
 
 } // namespace update

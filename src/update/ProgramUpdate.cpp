@@ -12,9 +12,12 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramFolder.h"
 #include "update/HttpDownload.h"
+#include "update/ManifestPath.h"
+#include "update/UpdateServerSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSaveFile>
 
 namespace update {
 
@@ -37,6 +40,14 @@ QString idOf(const QString &line)
 }
 
 void letEventsRun() { QCoreApplication::processEvents(); }
+
+// The replacement of a file may be read and written by whoever could before.
+void keepPermissions(QSaveFile &replacement, const QString &path)
+{
+    const QFileDevice::Permissions p = QFile::permissions(path);
+    if (p)
+        replacement.setPermissions(p);
+}
 
 // The download just made reached its target: a session was open and the request did not fail.
 bool downloaded() { return sessionOpen() && !shared::requestFailed(); }
@@ -105,12 +116,17 @@ void ProgramUpdate::MarkInstalled(UpdateList list, int Index, const QString &Not
         throw ConfigError(f.errorString());
     const QByteArray previous = f.readAll();
     f.close();
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ConfigError(f.errorString());
+    // Written beside the ledger and renamed over it: a program stopped half-way leaves the
+    // old ledger or the new one, never a cut one that would have every update applied again.
+    QSaveFile out(ledgerPath());
+    if (!out.open(QIODevice::WriteOnly))
+        throw ConfigError(out.errorString());
     const QByteArray entry = (line + u' ' + Note + QStringLiteral("\r\n")).toLatin1();
-    if (f.write(entry) != entry.size() || f.write(previous) != previous.size() || f.write("\r\n") != 2)
-        throw ConfigError(f.errorString());
-    f.close();
+    if (out.write(entry) != entry.size() || out.write(previous) != previous.size() || out.write("\r\n") != 2)
+        throw ConfigError(out.errorString());
+    keepPermissions(out, ledgerPath());
+    if (!out.commit())
+        throw ConfigError(out.errorString());
     LoadInstalledUpdates();
     if (list == UpdateList::New) {
         List2.removeAt(Index);
@@ -123,9 +139,20 @@ void ProgramUpdate::GetUpdates()
     m_view->enableUpdateButtons(false);
     List2.clear();
     HttpGetFile(ManifestRemotePath, true);
-    if (!downloaded())
-        failures.append(QStringLiteral("The update list could not be fetched."));
+    const bool fetched = downloaded();
+    // "No new updates." would be a false all-clear when the server was never asked.
+    const QString server = updateServer().txtip.trimmed();
+    const QString notice = fetched         ? QString()
+        : sessionOpen() ? QStringLiteral("The update server %1 did not give the update list: %2").arg(server, lastFailure())
+                        : QStringLiteral("The update server %1 could not be reached: %2").arg(server, lastFailure());
+    if (!fetched)
+        failures.append(notice);
     LoadManifest();
+    if (!fetched) {
+        fraInfoVisible = true;
+        lblINFO = notice;
+        m_view->listsChanged();
+    }
     m_view->enableUpdateButtons(true);
 }
 
@@ -154,23 +181,37 @@ UpdateOutcome ProgramUpdate::ProcessUpdate(int Index, UpdateList list, bool Appl
         const QString kind = NextToken(rest, QStringLiteral("|"));
         // A file name never ends in a blank; a five-field line taken from the ledger does.
         const QString path = NextToken(rest, QStringLiteral("|")).trimmed();
+        if (kind != QLatin1String("FILE") && kind != QLatin1String("SCRIPT"))
+            return finish(UpdateOutcome::Ignored);
+
+        QString why;
+        const QString target = localTarget(path, &why);
+        if (target.isEmpty()) {
+            const QString text = QStringLiteral("Refused ") + printablePath(m_line) + QStringLiteral(": ") + why + u'.';
+            WriteLog(text);
+            m_view->logFront(text);
+            failures.append(text);
+            return finish(UpdateOutcome::Refused);
+        }
+        const QByteArray sha256 = manifestSha256(m_line);
 
         if (kind == QLatin1String("FILE")) {
-            HttpGetFile(path, true);
-            const bool ok = downloaded();
-            if (!ok)
+            HttpGetFile(path, true, sha256);
+            if (!downloaded()) {
+                // Not recorded: the next check offers it again.
                 failures.append(QStringLiteral("Download failed: ") + m_line);
-            // A launcher that did not arrive is not restarted into.
-            const bool restart = ok && isLauncherPath(path);
+                return finish(UpdateOutcome::DownloadFailed);
+            }
+            const bool restart = isLauncherPath(path);
             MarkInstalled(list, Index, QString());
             finish(UpdateOutcome::Recorded);
             if (restart) {
                 QString error;
-                if (!platform::processLauncher().startDetached(localTarget(path), {}, platform::WindowStyle::Minimised,
+                if (!platform::processLauncher().startDetached(target, {}, platform::WindowStyle::Minimised,
                                                                QString(), &error)) {
                     // Ending without a launcher to come back to would leave the user with nothing.
-                    WriteLog(error + u' ' + localTarget(path));
-                    failures.append(error + u' ' + localTarget(path));
+                    WriteLog(error + u' ' + target);
+                    failures.append(error + u' ' + target);
                     return UpdateOutcome::Recorded;
                 }
                 m_view->endProgram();
@@ -178,9 +219,7 @@ UpdateOutcome ProgramUpdate::ProcessUpdate(int Index, UpdateList list, bool Appl
             }
             return UpdateOutcome::Recorded;
         }
-        if (kind == QLatin1String("SCRIPT"))
-            return runScript(Index, list, Apply, path);
-        return finish(UpdateOutcome::Ignored);
+        return runScript(Index, list, Apply, path, target, sha256);
     } catch (const std::exception &e) {
         failures.append(QString::fromUtf8(e.what()) + QStringLiteral(": ") + m_line);
         GetUpdates();
@@ -191,11 +230,16 @@ UpdateOutcome ProgramUpdate::ProcessUpdate(int Index, UpdateList list, bool Appl
     }
 }
 
-UpdateOutcome ProgramUpdate::runScript(int Index, UpdateList list, bool Apply, const QString &path)
+UpdateOutcome ProgramUpdate::runScript(int Index, UpdateList list, bool Apply, const QString &path,
+                                       const QString &target, const QByteArray &sha256)
 {
+    if (Apply && scriptsMustRun && shared::noDatabase()) {
+        failures.append(QStringLiteral("No database: the script was not run: ") + m_line);
+        return finish(UpdateOutcome::NotRecorded);
+    }
     m_view->logFront(QStringLiteral("Getting script..."));
     letEventsRun();
-    HttpGetFile(path, false);
+    HttpGetFile(path, false, sha256);
     m_view->showPlsWait(true);
     if (!downloaded()) {
         // Running whatever an earlier fetch left at the target would record a script that
@@ -203,11 +247,7 @@ UpdateOutcome ProgramUpdate::runScript(int Index, UpdateList list, bool Apply, c
         failures.append(QStringLiteral("Download failed: ") + m_line);
         return finish(UpdateOutcome::DownloadFailed);
     }
-    QString relative = path;
-    relative.replace(u'\\', u'/');
-    while (relative.startsWith(u'/'))
-        relative.remove(0, 1);
-    shared::scriptText() = ReadTextFile(QStringLiteral("../") + relative);
+    shared::scriptText() = ReadTextFileAt(target);
     m_view->logFront(QStringLiteral("Done getting script..."));
 
     if (!Apply) {

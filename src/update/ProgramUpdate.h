@@ -31,12 +31,13 @@ public:
 enum class UpdateList { New, Installed };   // List2, List1
 
 enum class UpdateOutcome {
-    Recorded,         // applied (a FILE update also when its download failed) and in the ledger
+    Recorded,         // applied and in the ledger
     Viewed,           // a script shown, nothing run or recorded
     Stopped,          // a batch failed and the operator stopped the update: not recorded
     NotRecorded,      // the script ran with errors and the operator chose not to record it
-    DownloadFailed,   // a script could not be fetched: nothing run or recorded
+    DownloadFailed,   // the file or script did not arrive whole: nothing installed, run or recorded
     Failed,           // a file or ledger error: the manifest was fetched again
+    Refused,          // the path leaves the installation root: nothing fetched, run or recorded
     Ignored,          // a kind other than FILE and SCRIPT, or no line at that position
     Restarting,       // the launcher was replaced and restarted; the program ends
 };
@@ -77,9 +78,14 @@ public:
     // left unrecorded), for the command line's report and exit status.
     QStringList failures;
 
+    // Unattended, a script that cannot run for want of a database is a failure, left
+    // unrecorded; the window lists such a script and records it.
+    bool scriptsMustRun = false;
+
 private:
     UpdateOutcome finish(UpdateOutcome outcome);
-    UpdateOutcome runScript(int Index, UpdateList list, bool Apply, const QString &path);
+    UpdateOutcome runScript(int Index, UpdateList list, bool Apply, const QString &path, const QString &target,
+                            const QByteArray &sha256);
     QStringList &listOf(UpdateList list) { return list == UpdateList::New ? List2 : List1; }
 
     UpdateView m_noView;

@@ -54,6 +54,7 @@ int runProgramUpdate(const QStringList &args, QTextStream &out, QTextStream &err
     PrintingView view(out);
     update::ProgramUpdate work(&view);
     work.chkScriptsOnly = scriptsOnly;
+    work.scriptsMustRun = true;
     try {
         work.LoadInstalledUpdates();
         work.GetUpdates();
@@ -61,7 +62,8 @@ int runProgramUpdate(const QStringList &args, QTextStream &out, QTextStream &err
         err << "program-update: " << e.what() << "\n";
         return 1;
     }
-    out << (work.List2.isEmpty() ? QStringLiteral("No new updates.") : QStringLiteral("New updates:")) << "\n";
+    // lblINFO says "No new updates." or that the server could not be reached.
+    out << (work.List2.isEmpty() ? work.lblINFO : QStringLiteral("New updates:")) << "\n";
     for (const QString &line : work.List2)
         out << line << "\n";
     out.flush();

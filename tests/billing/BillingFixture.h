@@ -57,6 +57,8 @@ inline QStringList siteDdl()
 // Builds the site in folder and returns its connection string.
 inline QString createSite(const QString &folder)
 {
+    // The engine opens only a folder that exists: a missing one is a mistyped server.
+    QDir().mkpath(folder);
     db::Connection c;
     const QString cs = db::embeddedConnectionString(folder);
     c.open(cs);

@@ -138,15 +138,35 @@ private Q_SLOTS:
         QCOMPARE(items(child<QListWidget>(w.get(), "List1")), QStringList{QStringLiteral("2|x|Lab|SCRIPT|s\\2.sql Disregard")});
     }
 
-    void unreachableServerShowsNoNewUpdates()
+    // A check that could not fetch the update list says so, with the server and the reason,
+    // instead of "No new updates."
+    void unreachableServerIsNamed_data()
     {
+        QTest::addColumn<bool>("serverDown");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nothing listening") << true << "could not be reached" << "refused";
+        QTest::newRow("no update list") << false << "did not give the update list" << "404 Not Found";
+    }
+    void unreachableServerIsNamed()
+    {
+        QFETCH(bool, serverDown);
+        QFETCH(QString, what);
+        QFETCH(QString, reason);
         UpdateFixture site(m_server);
-        update::updateServer().txtip = QStringLiteral("127.0.0.1:%1").arg(UpdateFixture::closedPort());
+        if (serverDown)
+            update::updateServer().txtip = QStringLiteral("127.0.0.1:%1").arg(UpdateFixture::closedPort());
+        else
+            update::updateServer().txtfldrname = QStringLiteral("nosuchfolder");
         auto w = window();
         child<QPushButton>(w.get(), "cmdGetUpdates")->click();
-        QVERIFY(site.log.content.contains(QStringLiteral("Http not open.")));
+        QVERIFY(site.log.content.contains(serverDown ? QStringLiteral("Http not open.") : QStringLiteral("Request Fail")));
         QVERIFY(child<QGroupBox>(w.get(), "fraInfo")->isVisibleTo(w.get()));
-        QCOMPARE(child<QLabel>(w.get(), "lblINFO")->text(), QStringLiteral("No new updates."));
+        const QString info = child<QLabel>(w.get(), "lblINFO")->text();
+        QVERIFY2(info.contains(what), qPrintable(info));
+        QVERIFY2(info.contains(update::updateServer().txtip), qPrintable(info));
+        QVERIFY2(info.contains(reason, Qt::CaseInsensitive), qPrintable(info));
+        QVERIFY(!info.contains(QStringLiteral("No new updates.")));
         QVERIFY(!child<QLabel>(w.get(), "lblUpdatesAvail")->isVisibleTo(w.get()));
         QVERIFY(child<QPushButton>(w.get(), "cmdGetUpdates")->isEnabled());
     }

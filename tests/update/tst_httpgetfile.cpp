@@ -105,6 +105,8 @@ private Q_SLOTS:
         QTest::newRow("404") << "status/404/apps" << "tolbun";
         QTest::newRow("500") << "status/500/apps" << "tolbun";
         QTest::newRow("credentials refused") << "auth/apps" << "wrong";
+        QTest::newRow("short body") << "short/apps" << "tolbun";
+        QTest::newRow("redirect to another host") << "redirectaway/apps" << "tolbun";
     }
     void failedRequestLeavesTheTargetAlone()
     {
@@ -122,6 +124,23 @@ private Q_SLOTS:
         QVERIFY(!site.log.content.contains(QStringLiteral("Done get.")));
         QCOMPARE(UpdateFixture::read(target), QByteArray("installed"));
         QVERIFY(!QFile::exists(target + QStringLiteral(" - new")));
+        // A refused redirect is not followed: only the path asked for reached the server.
+        for (const QString &p : m_server.requestedPaths())
+            QVERIFY2(p.startsWith(u'/' + folder + u'/'), qPrintable(p));
+    }
+
+    void redirectOnTheSameServerIsFollowed()
+    {
+        UpdateFixture site(m_server);
+        update::updateServer().txtfldrname = QStringLiteral("redirect/apps");
+        m_server.put(QStringLiteral("apps/moved/lab.exe"), "moved here");
+        HttpGetFile(QStringLiteral("moved\\lab.exe"), false);
+        QVERIFY(!shared::requestFailed());
+        QCOMPARE(UpdateFixture::read(site.local(QStringLiteral("moved/lab.exe"))), QByteArray("moved here"));
+        const QStringList moved = pathsWithoutQuery(m_server.requestedPaths()).filter(QStringLiteral("/moved/"));
+        // (A connection the server closed may be tried again, so a path can show twice.)
+        QCOMPARE(moved.first(), QStringLiteral("/redirect/apps/moved/lab.exe"));
+        QVERIFY2(moved.contains(QStringLiteral("/apps/moved/lab.exe")), qPrintable(moved.join(u' ')));
     }
 
     void credentialsArePresentedWhenChallenged()

@@ -1,10 +1,16 @@
 #include "UpdateFixture.h"
 #include "db/Connection.h"
+#include "db/DbError.h"
 #include "platform/ProcessLauncher.h"
 #include "update/ProgramUpdate.h"
 #include "update/UpdateCommands.h"
 
+#include <QCryptographicHash>
 #include <QTest>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -121,19 +127,218 @@ private Q_SLOTS:
         QCOMPARE(work.List2.size(), 2);
         QCOMPARE(work.ProcessUpdate(0, update::UpdateList::New, true), update::UpdateOutcome::Recorded);
         QCOMPARE(UpdateFixture::read(site.local(QStringLiteral("lab/lab.exe"))), QByteArray("v2"));
-        // A missing file is recorded all the same; "Re-Get Update" fetches it again later.
-        QCOMPARE(work.ProcessUpdate(0, update::UpdateList::New, true), update::UpdateOutcome::Recorded);
+        // A missing file is not recorded: the next check offers it again.
+        QCOMPARE(work.ProcessUpdate(0, update::UpdateList::New, true), update::UpdateOutcome::DownloadFailed);
         QVERIFY(site.log.content.contains(QStringLiteral("Request Fail")));
-        QCOMPARE(UpdateFixture::read(ledger(site)),
-                 QByteArray("6|x|Lab|FILE|lab\\gone.exe \r\n5|x|Lab|FILE|lab\\lab.exe|more \r\n\r\n\r\n"));
-        QVERIFY(work.List2.isEmpty());
+        QCOMPARE(UpdateFixture::read(ledger(site)), QByteArray("5|x|Lab|FILE|lab\\lab.exe|more \r\n\r\n"));
+        QCOMPARE(work.List2, QStringList{QStringLiteral("6|x|Lab|FILE|lab\\gone.exe")});
         QCOMPARE(work.failures.size(), 1);
 
         // Re-Get of an installed line fetches it again and records it once more.
         m_server.put(QStringLiteral("apps/lab/lab.exe"), "v3");
-        QCOMPARE(work.ProcessUpdate(1, update::UpdateList::Installed, true), update::UpdateOutcome::Recorded);
+        QCOMPARE(work.ProcessUpdate(0, update::UpdateList::Installed, true), update::UpdateOutcome::Recorded);
         QCOMPARE(UpdateFixture::read(site.local(QStringLiteral("lab/lab.exe"))), QByteArray("v3"));
         QCOMPARE(work.List1.first(), QStringLiteral("5|x|Lab|FILE|lab\\lab.exe|more  "));
+    }
+
+    // A FILE update that did not arrive stays new, whatever stopped it; the file in place stays.
+    void failedFileDownloadIsNotRecorded_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("serverDown");
+        QTest::newRow("404") << "status/404/apps" << false;
+        QTest::newRow("short body") << "short/apps" << false;
+        QTest::newRow("redirect to another host") << "redirectaway/apps" << false;
+        QTest::newRow("server down") << "apps" << true;
+    }
+    void failedFileDownloadIsNotRecorded()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, serverDown);
+        UpdateFixture site(m_server);
+        publish("5|x|Lab|FILE|lab\\lab.exe\r\n6|x|Lab|FILE|lab\\other.exe\r\n");
+        m_server.put(QStringLiteral("apps/lab/lab.exe"), "a new lab program");
+        m_server.put(QStringLiteral("apps/lab/other.exe"), "another new program");
+        UpdateFixture::write(site.local(QStringLiteral("lab/lab.exe")), "installed");
+        update::ProgramUpdate work;
+        work.LoadInstalledUpdates();
+        work.GetUpdates();
+        QCOMPARE(work.List2.size(), 2);
+        update::updateServer().txtfldrname = folder;
+        if (serverDown) {
+            update::updateServer().txtip = QStringLiteral("127.0.0.1:%1").arg(UpdateFixture::closedPort());
+            update::setSessionOpen(false);
+        }
+        work.ApplyAllUpdates();
+        QCOMPARE(work.List2.size(), 2);
+        QVERIFY(work.List1.isEmpty());
+        QCOMPARE(UpdateFixture::read(ledger(site)), QByteArray());
+        QCOMPARE(work.failures.size(), 2);
+        QCOMPARE(UpdateFixture::read(site.local(QStringLiteral("lab/lab.exe"))), QByteArray("installed"));
+        QVERIFY(!QFile::exists(site.local(QStringLiteral("lab/other.exe"))));
+    }
+
+    // Manifest paths are outside input: one that leaves the installation root, or names a
+    // drive, a share or a control character, is refused before anything is fetched or run.
+    void manifestPathOutsideTheRootIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("path");
+        const QString mark = QStringLiteral("norvix-escape-%1").arg(QCoreApplication::applicationPid());
+        QTest::newRow("backslash up") << "FILE" << QStringLiteral("..\\%1.txt").arg(mark);
+        QTest::newRow("slash up") << "FILE" << QStringLiteral("../%1.txt").arg(mark);
+        QTest::newRow("up inside a path") << "FILE" << QStringLiteral("lab\\..\\..\\%1.txt").arg(mark);
+        QTest::newRow("deep") << "FILE" << QStringLiteral("..\\..\\..\\..\\..\\..\\..\\..\\tmp\\%1.txt").arg(mark);
+        QTest::newRow("NUL") << "FILE" << QStringLiteral("lab\\lab.exe") + QChar(0) + QStringLiteral(".txt");
+        QTest::newRow("control character") << "FILE" << QStringLiteral("lab\\lab\x01.exe");
+        QTest::newRow("tab") << "FILE" << QStringLiteral("lab\\lab\t.exe");
+        QTest::newRow("drive") << "FILE" << QStringLiteral("C:\\Windows\\%1.exe").arg(mark);
+        QTest::newRow("drive-relative") << "FILE" << QStringLiteral("c:%1.exe").arg(mark);
+        QTest::newRow("UNC") << "FILE" << QStringLiteral("\\\\server\\share\\%1.exe").arg(mark);
+        QTest::newRow("UNC with slashes") << "FILE" << QStringLiteral("//server/share/%1.exe").arg(mark);
+        QTest::newRow("the root itself") << "FILE" << QStringLiteral("lab\\..");
+        QTest::newRow("script up") << "SCRIPT" << QStringLiteral("..\\%1.sql").arg(mark);
+        QTest::newRow("script deep") << "SCRIPT" << QStringLiteral("..\\..\\..\\..\\..\\..\\..\\..\\tmp\\%1.sql").arg(mark);
+    }
+    void manifestPathOutsideTheRootIsRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, path);
+        UpdateFixture site(m_server);
+        const QString mark = QStringLiteral("norvix-escape-%1").arg(QCoreApplication::applicationPid());
+        // What an escaping script would find and run, and what an escaping file would replace.
+        QStringList outside{QDir::tempPath() + u'/' + mark + QStringLiteral(".sql"),
+                            QFileInfo(site.root()).absolutePath() + u'/' + mark + QStringLiteral(".sql")};
+        outside.removeDuplicates();
+        struct RemoveOnExit {
+            const QStringList &files;
+            ~RemoveOnExit()
+            {
+                for (const QString &f : files)
+                    QFile::remove(f);
+            }
+        } removeOnExit{outside};
+        for (const QString &f : outside)
+            UpdateFixture::write(f, "CREATE TABLE escaped (a int)\r\n");
+        UpdateFixture::write(site.local(QStringLiteral("lab/lab.exe")), "installed");
+        const QString line = QStringLiteral("7|x|m|") + kind + u'|' + path;
+        UpdateFixture::write(manifest(site), line.toLatin1() + "\r\n");
+        RecordingView view;
+        update::ProgramUpdate work(&view);
+        work.LoadInstalledUpdates();
+        work.LoadManifest();
+        QCOMPARE(work.List2.size(), 1);
+        QCOMPARE(work.ProcessUpdate(0, update::UpdateList::New, true), update::UpdateOutcome::Refused);
+        QVERIFY(m_server.requests().isEmpty());
+        QCOMPARE(UpdateFixture::read(ledger(site)), QByteArray());
+        QCOMPARE(work.List2.size(), 1);
+        QCOMPARE(work.failures.size(), 1);
+        QVERIFY2(site.log.content.contains(QStringLiteral("Refused")), qPrintable(site.log.content));
+        QVERIFY(view.scriptsShown.isEmpty());
+        QCOMPARE(UpdateFixture::read(site.local(QStringLiteral("lab/lab.exe"))), QByteArray("installed"));
+        QCOMPARE(QDir(site.local(QStringLiteral("lab"))).entryList(QDir::Files), QStringList{QStringLiteral("lab.exe")});
+        for (const QString &f : outside)
+            QCOMPARE(UpdateFixture::read(f), QByteArray("CREATE TABLE escaped (a int)\r\n"));
+        // Nothing else of that name appeared beside the root or in the system's temporary folder.
+        for (const QString &dir : {QDir::tempPath(), QFileInfo(site.root()).absolutePath()})
+            QCOMPARE(QDir(dir).entryList({mark + QStringLiteral("*")}, QDir::Files),
+                     QStringList{mark + QStringLiteral(".sql")});
+    }
+
+    // The file takes the permissions of the one it replaces; a new program the launcher
+    // would start is made executable.
+    void permissionsOfTheReplacedFileAreKept_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("before");   // -1: no file there yet
+        QTest::addColumn<bool>("executable");
+        QTest::newRow("replaced program") << "lab\\lab" << 0755 << true;
+        QTest::newRow("replaced launcher") << "launcher\\norvixlauncher" << 0750 << true;
+        QTest::newRow("replaced private file") << "lab\\lab.ini" << 0600 << false;
+        QTest::newRow("new program") << "lab\\new.exe" << -1 << true;
+        QTest::newRow("new launcher") << "launcher\\norvixlauncher" << -1 << true;
+        QTest::newRow("new text file") << "lab\\readme.txt" << -1 << false;
+    }
+    void permissionsOfTheReplacedFileAreKept()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("no executable bit on Windows");
+#endif
+        QFETCH(QString, path);
+        QFETCH(int, before);
+        QFETCH(bool, executable);
+        UpdateFixture site(m_server);
+        QString served = path;
+        served.replace(u'\\', u'/');
+        m_server.put(QStringLiteral("apps/") + served, "#!/bin/sh\nexit 0\n");
+        const QString target = site.local(served);
+        if (before >= 0) {
+            UpdateFixture::write(target, "old");
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(before)) == 0);
+        }
+        HttpGetFile(path, true);
+        QVERIFY(!shared::requestFailed());
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+        const int mode = int(st.st_mode & 07777);
+        if (before >= 0)
+            QCOMPARE(mode, before);
+        else if (executable)
+            QCOMPARE(mode, 0755);
+        QCOMPARE(bool(mode & S_IXUSR), executable);
+    }
+
+    // Fields after the fifth may carry "sha256=" and the file's hash; a download that does
+    // not match it is a failed request.
+    void sha256Field_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<bool>("installed");
+        const QByteArray body = "CREATE TABLE hashed (a int)\r\n";
+        const QString good = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex());
+        const QString bad = QString(64, u'0');
+        QTest::newRow("file matches") << "FILE" << QStringLiteral("|sha256=") + good << true;
+        QTest::newRow("file matches, upper case, later field") << "FILE" << QStringLiteral("|note|sha256=") + good.toUpper() << true;
+        QTest::newRow("file differs") << "FILE" << QStringLiteral("|sha256=") + bad << false;
+        QTest::newRow("file differs, later field") << "FILE" << QStringLiteral("|v2|sha256=") + bad + u'|' << false;
+        QTest::newRow("no hash") << "FILE" << QStringLiteral("|anything at all|sha256=short") << true;
+        QTest::newRow("script matches") << "SCRIPT" << QStringLiteral("|sha256=") + good << true;
+        QTest::newRow("script differs") << "SCRIPT" << QStringLiteral("|sha256=") + bad << false;
+    }
+    void sha256Field()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, extra);
+        QFETCH(bool, installed);
+        REQUIRE_EMBEDDED_ENGINE();
+        UpdateFixture site(m_server);
+        const QString dbFolder = site.useEmbeddedDatabase();
+        OpenDB();
+        QVERIFY(shared::isConnected());
+        m_server.put(QStringLiteral("apps/lab/hashed.sql"), "CREATE TABLE hashed (a int)\r\n");
+        const QString target = site.local(QStringLiteral("lab/hashed.sql"));
+        UpdateFixture::write(target, "old");
+        publish((QStringLiteral("9|x|Lab|") + kind + QStringLiteral("|lab\\hashed.sql") + extra + QStringLiteral("\r\n")).toLatin1());
+        update::ProgramUpdate work;
+        work.LoadInstalledUpdates();
+        work.GetUpdates();
+        QCOMPARE(work.List2.size(), 1);
+        QCOMPARE(work.ProcessUpdate(0, update::UpdateList::New, true),
+                 installed ? update::UpdateOutcome::Recorded : update::UpdateOutcome::DownloadFailed);
+        QCOMPARE(work.List1.size(), installed ? 1 : 0);
+        QCOMPARE(UpdateFixture::read(target), installed ? QByteArray("CREATE TABLE hashed (a int)\r\n") : QByteArray("old"));
+        QVERIFY(!QFile::exists(target + QStringLiteral(" - new")));
+        if (!installed)
+            QVERIFY(site.log.content.contains(QStringLiteral("SHA-256")));
+        shared::resetSharedStateForTests();
+        bool tableMade = true;
+        try {
+            scalar(dbFolder, QStringLiteral("SELECT COUNT(*) FROM hashed"));
+        } catch (const db::DbError &) {
+            tableMade = false;
+        }
+        QCOMPARE(tableMade, kind == QLatin1String("SCRIPT") && installed);
     }
 
     void updateAllWorksFromTheLastEntry()
@@ -333,6 +538,30 @@ private Q_SLOTS:
         QVERIFY(UpdateFixture::read(ledger(site)).startsWith("2|x|Lab|FILE|lab\\new.exe \r\n3|x|Lab|SCRIPT|s\\3.sql \r\n1|"));
         shared::resetSharedStateForTests();
         QCOMPARE(scalar(dbFolder, QStringLiteral("SELECT COUNT(*) FROM t3")).toInt(), 0);
+    }
+
+    // Headless, a script that could not run is a failure, not an installed update.
+    void commandWithoutDatabaseRecordsNoScript_data()
+    {
+        QTest::addColumn<QByteArray>("dbServer");   // empty: no DBServer.txt
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("damaged") << QByteArray("not a connection string at all\r\n");
+    }
+    void commandWithoutDatabaseRecordsNoScript()
+    {
+        QFETCH(QByteArray, dbServer);
+        UpdateFixture site(m_server);
+        if (!dbServer.isEmpty())
+            UpdateFixture::write(site.programFolder() + QStringLiteral("/DBServer.txt"), dbServer);
+        publish("4|x|Lab|SCRIPT|s\\4.sql\r\n5|x|Lab|FILE|lab\\5.exe\r\n");
+        m_server.put(QStringLiteral("apps/s/4.sql"), "CREATE TABLE t4 (a int)\r\n");
+        m_server.put(QStringLiteral("apps/lab/5.exe"), "five");
+        QString outText, errText;
+        QTextStream out(&outText), err(&errText);
+        QCOMPARE(runProgramUpdate({QStringLiteral("--apply-all")}, out, err), 1);
+        QVERIFY2(errText.contains(QStringLiteral("4|x|Lab|SCRIPT|s\\4.sql")), qPrintable(errText));
+        // The file update does not need the database and is installed.
+        QCOMPARE(UpdateFixture::read(ledger(site)), QByteArray("5|x|Lab|FILE|lab\\5.exe \r\n\r\n"));
     }
 
     void commandFailsOnAFailingBatchAndLeavesItUnrecorded()

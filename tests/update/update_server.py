@@ -8,6 +8,10 @@ A path may start with one of these prefixes, which are removed before the file i
   /nolm/        leaves out the Last-Modified header
   /nolen/       leaves out Content-Length and ends the body by closing the connection
   /status/NNN/  answers with status NNN and a small HTML error page
+  /short/       announces the whole length, sends half the body and closes the connection
+  /redirect/    answers 302 with the rest of the path on this same server
+  /redirectaway/ answers 302 with the rest of the path on "localhost" (another host name
+                for the same server, so a request that followed it shows in the log)
   /echo         answers with the request itself (method, path, chosen headers, body)
 Every request is appended to --log as one JSON line. The chosen port (free, picked by the
 system) is printed on the first line of standard output as "PORT n".
@@ -72,7 +76,7 @@ class Handler(BaseHTTPRequestHandler):
                 self.headers.get("Content-Type", ""), body.decode("latin-1"))
             return self.send_small(200, text.encode("latin-1"), "text/plain")
 
-        auth = slow = nolm = nolen = False
+        auth = slow = nolm = nolen = short = False
         while True:
             if path.startswith("/auth/"):
                 auth, path = True, path[5:]
@@ -82,6 +86,15 @@ class Handler(BaseHTTPRequestHandler):
                 nolm, path = True, path[5:]
             elif path.startswith("/nolen/"):
                 nolen, path = True, path[6:]
+            elif path.startswith("/short/"):
+                short, path = True, path[6:]
+            elif path.startswith("/redirect/") or path.startswith("/redirectaway/"):
+                rest = path.split("/", 2)[2]
+                host = "" if path.startswith("/redirect/") else \
+                    "http://localhost:%d" % self.server.server_address[1]
+                query = urllib.parse.urlsplit(self.path).query
+                location = host + "/" + rest + ("?" + query if query else "")
+                return self.send_small(302, b"<html><body>moved</body></html>", extra={"Location": location})
             elif path.startswith("/status/"):
                 code = int(path.split("/")[2])
                 return self.send_small(code, b"<html><body>error %d</body></html>" % code)
@@ -113,6 +126,11 @@ class Handler(BaseHTTPRequestHandler):
         if self.command == "HEAD":
             return
         with open(local, "rb") as f:
+            if short:
+                self.wfile.write(f.read(size // 2))
+                self.wfile.flush()
+                self.close_connection = True
+                return
             if slow:
                 while True:
                     piece = f.read(16 * 1024)

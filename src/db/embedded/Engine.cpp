@@ -9,6 +9,7 @@
 #include "db/DbError.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace db::embedded {
@@ -63,7 +64,11 @@ void Engine::open(const QString &folder, const QString &database)
     close();
     if (folder.trimmed().isEmpty())
         throw DbError(QStringLiteral("The embedded engine needs a folder: Server=embedded:<folder>."));
-    QDir().mkpath(folder);
+    // A folder that is not there is a server that does not exist: making it would turn a
+    // mistyped name into a new, empty site. Only the demo and the sample hospital make one.
+    if (!QFileInfo(folder).isDir())
+        throw DbError(QStringLiteral("Cannot open the embedded database folder '%1': the folder does not exist.")
+                          .arg(QDir::toNativeSeparators(folder)));
     auto users = std::make_unique<FolderUsers>(folder);
     // The main file holds nothing; it is a named file so that a commit across several
     // attached databases goes through SQLite's super-journal and stays atomic.

@@ -3,6 +3,7 @@
 #include "HospitalFixture.h"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using fixture::Hospital;
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void repeatedStatementsTakeTheirOwnValues();
     void defaultDatabaseFollowsUse();
     void openFailsForMissingDatabase();
+    void openFailsForMissingFolder_data();
+    void openFailsForMissingFolder();
     void commandTimeoutInterruptsLongStatement();
     void secondConnectionWaitsForLock();
     void closedConnectionRefusesWork();
@@ -248,6 +251,31 @@ void TestEmbeddedEngine::openFailsForMissingDatabase()
         QCOMPARE(e.description(), QStringLiteral("Cannot open database \"Laboratory\" requested by the login. The login failed."));
     }
     QVERIFY(!c.isOpen());
+}
+
+// A mistyped folder is a server that does not exist, not a new empty site.
+void TestEmbeddedEngine::openFailsForMissingFolder_data()
+{
+    QTest::addColumn<QString>("database");
+    QTest::newRow("user database") << "password";
+    QTest::newRow("system database") << "master";
+}
+
+void TestEmbeddedEngine::openFailsForMissingFolder()
+{
+    QFETCH(QString, database);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("typo/db"));
+    db::Connection c;
+    try {
+        c.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=embedded:%1;uid=sa;pwd= ;database=%2").arg(folder, database));
+        QFAIL("opened a folder that does not exist");
+    } catch (const db::DbError &e) {
+        QVERIFY2(e.description().contains(QStringLiteral("does not exist")), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(QDir::toNativeSeparators(folder)), qPrintable(e.description()));
+    }
+    QVERIFY(!c.isOpen());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("typo"))));
 }
 
 void TestEmbeddedEngine::commandTimeoutInterruptsLongStatement()

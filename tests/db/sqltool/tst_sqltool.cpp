@@ -1,6 +1,8 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/SqlTool.h"
+#include "config/SharedConnection.h"
+#include "platform/ProgramFolder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -148,7 +150,6 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("nothing") << QStringList{};
-        QTest::newRow("no connection") << QStringList{"SELECT 1"};
         QTest::newRow("no text") << QStringList{"--connect", "Server=x"};
         QTest::newRow("text and file") << QStringList{"--connect", "Server=x", "--file", "a.sql", "SELECT 1"};
         QTest::newRow("two texts") << QStringList{"--connect", "Server=x", "SELECT 1", "SELECT 2"};
@@ -177,6 +178,35 @@ private Q_SLOTS:
         QCOMPARE(r.code, 1);
         QVERIFY(r.out.isEmpty());
         QVERIFY2(r.err.contains("Unable to connect"), qPrintable(r.err));
+    }
+
+    // Without --connect the tool takes the program folder's stored connection, as the console
+    // does, so an administrator needs no password on the command line.
+    void storedConnection_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("DBServer.txt") << true;
+        QTest::newRow("no DBServer.txt") << false;
+    }
+    void storedConnection()
+    {
+        QFETCH(bool, stored);
+        const QString programFolder = m_dir.filePath(QStringLiteral("app%1").arg(++m_count));
+        QDir().mkpath(programFolder);
+        platform::setProgramFolder(programFolder);
+        if (stored)
+            SaveDBServer(programFolder, prepared(QStringLiteral("embedded")));
+        const Run r = runTool({"SELECT COUNT(*) AS n FROM t"});
+        platform::setProgramFolder(QString());
+        if (stored) {
+            QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+            QCOMPARE(r.code, 0);
+            QCOMPARE(r.out, QStringLiteral("n\n2\n"));
+        } else {
+            QCOMPARE(r.code, 1);
+            QVERIFY(r.out.isEmpty());
+            QVERIFY2(r.err.contains(QStringLiteral("DBServer.txt")), qPrintable(r.err));
+        }
     }
 
     void printsResults_data() { addBackends(); }

@@ -1,0 +1,73 @@
+#include "update/ManifestPath.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace update {
+
+namespace {
+
+bool isControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+
+} // namespace
+
+QString printablePath(const QString &path)
+{
+    QString shown = path;
+    for (QChar &c : shown)
+        if (isControl(c))
+            c = u'?';
+    return shown;
+}
+
+QString resolveUnderRoot(const QString &root, const QString &relativePath, QString *why)
+{
+    auto refuse = [why](const char *reason) {
+        if (why)
+            *why = QString::fromLatin1(reason);
+        return QString();
+    };
+    for (const QChar c : relativePath)
+        if (isControl(c))
+            return refuse("it holds a control character");
+    QString path = relativePath;
+    path.replace(u'\\', u'/');
+    if (path.startsWith(QLatin1String("//")))
+        return refuse("it names a network share");
+    // "C:\x", "c:x" and "name:stream" all reach past the folder the name seems to be in.
+    if (path.contains(u':'))
+        return refuse("it names a drive");
+
+    QStringList kept;
+    for (const QString &part : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (kept.isEmpty())
+                return refuse("it leaves the installation folder");
+            kept.removeLast();
+            continue;
+        }
+        kept.append(part);
+    }
+    if (kept.isEmpty())
+        return refuse("it names no file");
+    QString base = root;
+    while (base.endsWith(u'/') && base.size() > 1)
+        base.chop(1);
+    return base + u'/' + kept.join(u'/');
+}
+
+QByteArray manifestSha256(const QString &line)
+{
+    static const QRegularExpression field(QStringLiteral("^\\s*sha256=([0-9A-Fa-f]{64})\\s*$"));
+    const QStringList fields = line.split(u'|');
+    for (qsizetype i = 5; i < fields.size(); ++i) {
+        const QRegularExpressionMatch m = field.match(fields.at(i));
+        if (m.hasMatch())
+            return m.captured(1).toLower().toLatin1();
+    }
+    return QByteArray();
+}
+
+} // namespace update

@@ -1,0 +1,56 @@
+#include "app/DemoSite.h"
+#include "config/Settings.h"
+#include "config/SettingsTable.h"
+#include "db/Connection.h"
+#include "dbupdate/UpdateServerConn.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// The demo site works out of the box: the database-update window's first connect reaches an
+// update-server store of the demo's own.
+class tst_demosite : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_settings;
+    QTemporaryDir m_site;
+
+private Q_SLOTS:
+    void init() { settings::setSettingsRoot(m_settings.path()); }
+    void cleanup()
+    {
+        QDir(m_settings.path()).removeRecursively();
+        settings::setSettingsRoot(QString());
+    }
+
+    void updateServerSetting_data()
+    {
+        QTest::addColumn<QString>("before");   // empty: never set
+        QTest::addColumn<bool>("pointsAtTheDemo");
+        QTest::newRow("never set") << QString() << true;
+        QTest::newRow("a demo folder that is gone") << QStringLiteral("embedded:/nonexistent/demo/db") << true;
+        QTest::newRow("chosen by the operator") << QStringLiteral("updates.example.org") << false;
+    }
+    void updateServerSetting()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, pointsAtTheDemo);
+        if (!before.isEmpty())
+            settings::write(settings::UpdateServer, before);
+        QString error;
+        QVERIFY2(demo::ensureSite(m_site.path(), &error), qPrintable(error));
+        const QString host = settings::updateServer();
+        if (!pointsAtTheDemo) {
+            QCOMPARE(host, before);
+            return;
+        }
+        db::Connection conn;
+        QStringList log;
+        QVERIFY2(connectUpdateServer(conn, host, [&](const QString &t) { log << t; }), qPrintable(host));
+        QCOMPARE(log, QStringList{QStringLiteral("Connected to update server.")});
+        QVERIFY(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Updates.dbo.DBUpdates")).toInt() >= 0);
+    }
+};
+
+QTEST_MAIN(tst_demosite)
+#include "tst_demosite.moc"
