@@ -134,7 +134,23 @@ void Engine::setCommandTimeout(int seconds)
     m_timeoutSeconds = qMax(0, seconds);
     // A second program holding a lock (a headless job) is waited for, not failed at once.
     if (m_db)
-        sqlite3_busy_timeout(m_db, m_timeoutSeconds > 0 ? m_timeoutSeconds * 1000 : 60000);
+        sqlite3_busy_handler(m_db, &Engine::busy, this);
+}
+
+int Engine::busy(void *self, int attempt)
+{
+    auto *e = static_cast<Engine *>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        e->m_busySince = now;
+    const auto limit = std::chrono::seconds(e->m_timeoutSeconds > 0 ? e->m_timeoutSeconds : 60);
+    if (now - e->m_busySince >= limit)
+        return 0;
+    // Another program's write transactions are short: polling every few milliseconds lets a
+    // waiting writer in between two of them, where SQLite's own back-off (up to 100 ms a
+    // sleep) would sleep through several and starve it.
+    sqlite3_sleep(attempt < 20 ? 1 : 4);
+    return 1;
 }
 
 void Engine::setDefaultDatabase(const QString &name)
@@ -611,8 +627,11 @@ void Engine::addIdentity(const Rewritten &r)
 
 void Engine::begin()
 {
+    // The write lock is taken at the start: a transaction that reads first and writes later
+    // would otherwise find another writer ahead of it and fail at once, without waiting,
+    // which SQLite does to avoid a deadlock between two readers that both want to write.
     if (m_tranCount == 0 && sqlite3_get_autocommit(m_db))
-        exec(QStringLiteral("BEGIN"));
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
     ++m_tranCount;
 }
 

@@ -94,6 +94,7 @@ private:
     bool tableExists(const QString &schema, const QString &table);
     [[noreturn]] void fail(const QString &sql, const Rewritten *r);
     static int progress(void *self);
+    static int busy(void *self, int attempt);
 
     sqlite3 *m_db = nullptr;
     std::unique_ptr<FolderUsers> m_users;
@@ -106,6 +107,7 @@ private:
     qint64 m_rowCount = 0;      // @@ROWCOUNT: rows of the last statement, whatever NOCOUNT says
     int m_timeoutSeconds = 30;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    std::chrono::steady_clock::time_point m_busySince;
     LruCache<Batch> m_batches{300};
     LruCache<PreparedStatement> m_statements{300};
     QHash<QString, QVector<ColumnInfo>> m_columns;
