@@ -52,6 +52,10 @@ frmUpdateDB::frmUpdateDB(QWidget *parent)
 frmUpdateDB::~frmUpdateDB()
 {
     m_job.view = nullptr;
+    // The grids' models read the job's rows, which go before the base class hides and
+    // deletes the views: the views must not ask the models for anything after this.
+    m_ui->lstUpdateView_0->setModel(nullptr);
+    m_ui->lstUpdateView_1->setModel(nullptr);
 }
 
 void frmUpdateDB::load()

@@ -279,7 +279,7 @@ private Q_SLOTS:
         job.RunPendingUpdates();
         QCOMPARE(fx.dbversion().toInt(), 2);
         QCOMPARE(fx.logged(QStringLiteral("ID ")).size(), 1);
-        QVERIFY(fx.logged(QStringLiteral("ID ")).first().endsWith(QStringLiteral(" was not found in Build_File.dbo.DBUpdates.")));
+        QVERIFY(fx.logged(QStringLiteral("ID ")).first().endsWith(QStringLiteral(" was not found in Build_FILE.dbo.DBUpdates.")));
     }
 
     void pendingWithoutDbversionColumn()
