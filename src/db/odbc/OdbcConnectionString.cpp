@@ -65,11 +65,21 @@ bool integratedSecurity(const ConnectionString &cs)
         || v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
 }
 
-QString passThrough(const ConnectionString &cs)
+bool namesFreeTds(const QString &driver)
+{
+    return driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive)
+        || driver.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
+}
+
+QString timeoutPair(int seconds) { return QStringLiteral("Timeout=%1").arg(qMax(0, seconds)); }
+
+QString passThrough(const ConnectionString &cs, int commandTimeoutSeconds)
 {
     QStringList out;
     for (const auto &p : cs.pairs())
         out << odbcPair(p.first, p.second);
+    if (namesFreeTds(cs.value({"Driver"})) && !cs.contains(QStringLiteral("Timeout")))
+        out << timeoutPair(commandTimeoutSeconds);
     return out.join(QLatin1Char(';'));
 }
 
@@ -89,10 +99,10 @@ QString odbcPair(const QString &key, const QString &value)
     return key + QLatin1String("={") + escaped + QLatin1Char('}');
 }
 
-QString translateConnectionString(const ConnectionString &cs, const OdbcPlatform &platform)
+QString translateConnectionString(const ConnectionString &cs, const OdbcPlatform &platform, int commandTimeoutSeconds)
 {
     if (cs.contains(QStringLiteral("Driver")) || cs.contains(QStringLiteral("DSN")))
-        return passThrough(cs);
+        return passThrough(cs, commandTimeoutSeconds);
 
     const ServerParts server = splitServer(cs.server());
     QStringList out;
@@ -139,6 +149,10 @@ QString translateConnectionString(const ConnectionString &cs, const OdbcPlatform
     const QString app = cs.value({"Application Name", "APP"});
     if (!app.isEmpty())
         out << odbcPair(QStringLiteral("APP"), app);
+    // Last, so that no brace-quoted value ends the string: FreeTDS 1.3 keeps the closing
+    // brace of a last value as part of it.
+    if (!platform.windows)
+        out << timeoutPair(commandTimeoutSeconds);
     return out.join(QLatin1Char(';'));
 }
 

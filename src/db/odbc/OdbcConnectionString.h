@@ -18,8 +18,10 @@ struct OdbcPlatform {
 // Translates a stored connection string (PROVIDER=SQLOLEDB;Server=host;uid=...;pwd=...;database=...)
 // into the connection string of the ODBC driver that reaches SQL Server on this platform.
 // A string that already names an ODBC Driver or DSN is passed on as it stands (re-quoted).
+// FreeTDS is given the command time-out (`Timeout=`), the only bound it puts on commit, rollback
+// and the switch of autocommit; a value of 0 waits without end.
 // Throws DbError when no SQL Server driver is available.
-QString translateConnectionString(const ConnectionString &cs, const OdbcPlatform &platform);
+QString translateConnectionString(const ConnectionString &cs, const OdbcPlatform &platform, int commandTimeoutSeconds);
 
 // "key=value" with the value brace-quoted when ODBC needs it (blanks at either end, ; { } =),
 // a closing brace inside doubled.

@@ -130,7 +130,7 @@ void OdbcDriver::open(const ConnectionString &cs)
         check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env), SQL_HANDLE_ENV, nullptr, "SQLAllocHandle");
         check(SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
               SQL_HANDLE_ENV, m_env, "SQLSetEnvAttr");
-        const QString odbcText = translateConnectionString(cs, currentPlatform(installedDrivers()));
+        const QString odbcText = translateConnectionString(cs, currentPlatform(installedDrivers()), m_commandTimeout);
         check(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc), SQL_HANDLE_ENV, m_env, "SQLAllocHandle");
         // A refused or silent server must give up within seconds, never hang the window.
         const auto seconds = reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds));
