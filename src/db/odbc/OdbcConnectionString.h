@@ -13,6 +13,7 @@ struct OdbcPlatform {
     bool windows = false;
     QStringList installedDrivers;   // names registered with the driver manager
     QString freeTdsLibrary;         // path of libtdsodbc.so when FreeTDS is not registered
+    QString freeTdsVersion;         // "1.3.17" as the library names itself; empty when unknown
 };
 
 // Translates a stored connection string (PROVIDER=SQLOLEDB;Server=host;uid=...;pwd=...;database=...)
@@ -26,6 +27,17 @@ QString translateConnectionString(const ConnectionString &cs, const OdbcPlatform
 // "key=value" with the value brace-quoted when ODBC needs it (blanks at either end, ; { } =),
 // a closing brace inside doubled.
 QString odbcPair(const QString &key, const QString &value);
+
+// "key=value" as the given FreeTDS version reads it. Before 1.4 FreeTDS ends a braced value at
+// the first "};" and keeps a doubled brace doubled, so a value holding a closing brace is
+// written without braces when it can be, else braced as it stands; a value holding "};"
+// cannot reach it at all (DbError naming the key). An unknown version is taken to read ODBC's
+// own form.
+QString freeTdsPair(const QString &key, const QString &value, const QString &version);
+
+// The version FreeTDS names itself with inside its library ("freetds v1.3.17" -> "1.3.17"),
+// or an empty string.
+QString freeTdsVersionOf(const QString &libraryPath);
 
 // The platform as found on this machine.
 OdbcPlatform currentPlatform(const QStringList &installedDrivers);

@@ -126,6 +126,74 @@ private Q_SLOTS:
         QCOMPARE(translateConnectionString(ConnectionString::parse(stored), platform, seconds), expected);
     }
 
+    // Every pair of the translated string, not only the password, is written for the
+    // installed FreeTDS; and a braced value is never last, where 1.3 would keep its brace.
+    void translatedForFreeTds13()
+    {
+        OdbcPlatform platform = linuxWithFreeTds();
+        platform.freeTdsVersion = QStringLiteral("1.3.17");
+        QCOMPARE(translateConnectionString(ConnectionString::parse("Server=db1;uid=a}b;pwd=x}y;database={Bill;ing}"),
+                                           platform, 30),
+                 QStringLiteral("DRIVER={FreeTDS};SERVER=db1;PORT=1433;TDS_Version=7.4;ClientCharset=UTF-8;"
+                                "UID=a}b;PWD=x}y;DATABASE={Bill;ing};Timeout=30"));
+    }
+
+    // FreeTDS before 1.4 takes a braced value as it stands up to the first "};": a doubled
+    // brace would reach the server doubled and the login fail.
+    void closingBraceReachesFreeTdsAsItReadsIt_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("expected");   // empty: refused
+        QTest::newRow("1.3: unbraced when it can be") << "1.3.17" << "x}y" << "PWD=x}y";
+        QTest::newRow("1.3: equals sign, unbraced") << "1.3.17" << "a=b}" << "PWD=a=b}";
+        QTest::newRow("1.3: with a semicolon, braced as it stands") << "1.3.17" << "a}b;c" << "PWD={a}b;c}";
+        QTest::newRow("1.3: ends in a brace, leading blank") << "1.3.17" << " }" << "PWD={ }}";
+        QTest::newRow("1.3: opens with a brace") << "1.3.17" << "{x}" << "PWD={{x}}";
+        QTest::newRow("1.3: no brace, ODBC's form") << "1.3.17" << "a;b" << "PWD={a;b}";
+        QTest::newRow("1.3: \"};\" cannot be written") << "1.3.17" << "a};b" << "";
+        QTest::newRow("1.4: doubled") << "1.4.1" << "x}y" << "PWD={x}}y}";
+        QTest::newRow("1.4: \"};\" doubled") << "1.4.27" << "a};b" << "PWD={a}};b}";
+        QTest::newRow("unknown version: ODBC's form") << "" << "x}y" << "PWD={x}}y}";
+    }
+
+    void closingBraceReachesFreeTdsAsItReadsIt()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, password);
+        QFETCH(QString, expected);
+        try {
+            const QString text = freeTdsPair("PWD", password, version);
+            QVERIFY2(!expected.isEmpty(), qPrintable(text));
+            QCOMPARE(text, expected);
+        } catch (const DbError &e) {
+            QVERIFY2(expected.isEmpty(), qPrintable(e.description()));
+            QVERIFY2(!e.description().contains(password), qPrintable(e.description()));
+            QVERIFY(e.description().contains("PWD"));
+        }
+    }
+
+    void freeTdsVersionFromItsLibrary_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("as built") << QByteArray("\x7f" "ELF...\0freetds v1.3.17\0/etc/freetds", 31) << "1.3.17";
+        QTest::newRow("no mark") << QByteArray("\x7f" "ELF...") << "";
+    }
+
+    void freeTdsVersionFromItsLibrary()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, version);
+        QTemporaryDir dir;
+        QFile f(dir.filePath("libtdsodbc.so"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        QCOMPARE(freeTdsVersionOf(f.fileName()), version);
+        QCOMPARE(freeTdsVersionOf(dir.filePath("missing.so")), QString());
+    }
+
     void noDriverIsAnError()
     {
         const OdbcPlatform bare{false, {"SQLite3"}, QString()};
