@@ -170,12 +170,15 @@ QVariant exactNumber(const QString &text, int scale)
     const double d = t.toDouble(&ok);
     if (!ok)
         return t;
-    const int digits = qBound(0, scale, 4);
-    const double factor = std::pow(10.0, digits);
-    const double rounded = std::round(d * factor) / factor;
-    if (scale == 0 && std::fabs(rounded) < 9.2e18)
-        return qlonglong(rounded);
-    return rounded;
+    // The text already carries the column's scale; the nearest double is the closest any
+    // rounding could get, and what the server's own conversion to float compares equal with.
+    if (scale == 0) {
+        const double whole = std::round(d);
+        if (std::fabs(whole) < 9.2e18)
+            return qlonglong(whole);
+        return whole;
+    }
+    return d;
 }
 
 QVariant readColumn(SQLHSTMT stmt, SQLUSMALLINT index, const ColumnInfo &column)

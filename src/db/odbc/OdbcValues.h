@@ -46,7 +46,7 @@ QVariant readColumn(SQLHSTMT stmt, SQLUSMALLINT index, const ColumnInfo &column)
 bool isLongType(SQLSMALLINT sqlType, SQLULEN size);
 
 // Parses an exact number's text ("12.3400", "-5") into qlonglong when it has no fraction
-// and fits, else into a double rounded to `scale` digits.
+// and fits, else into the double nearest to it, every digit of the column's `scale` kept.
 QVariant exactNumber(const QString &text, int scale);
 
 } // namespace db::odbc
