@@ -1,6 +1,7 @@
 #include "db/odbc/OdbcDriver.h"
 #include "db/DbError.h"
 #include "db/odbc/OdbcApi.h"
+#include "db/odbc/OdbcBatch.h"
 #include "db/odbc/OdbcConnectionString.h"
 #include "db/odbc/OdbcDiagnostics.h"
 #include "db/odbc/OdbcUpdateSql.h"
@@ -25,8 +26,8 @@ void freeHandle(SQLSMALLINT type, void *&handle)
 
 } // namespace
 
-// One statement handle, freed when it goes out of scope; runs a batch and walks its results.
-class OdbcDriver::Statement {
+// One statement handle, freed when it goes out of scope; runs a batch and hands out its results.
+class OdbcDriver::Statement : public BatchCursor {
 public:
     Statement(SQLHDBC dbc, int timeoutSeconds)
     {
@@ -35,53 +36,53 @@ public:
         SQLSetStmtAttrW(m_h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(qMax(0, timeoutSeconds))),
                         SQL_IS_UINTEGER);
     }
-    ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, m_h); }
+    ~Statement() override { SQLFreeHandle(SQL_HANDLE_STMT, m_h); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
     SQLHSTMT handle() const { return m_h; }
 
-    // Executes; returns false when the first result is SQL_NO_DATA (a change that touched no row).
-    bool run(const QString &sql, const QVector<QVariant> &params)
+    void setBatch(const QString &sql, const QVector<QVariant> &params)
     {
+        m_sql = sql;
         m_binding.bind(m_h, params);
-        const SQLRETURN rc = SQLExecDirectW(m_h, wide(sql), SQL_NTS);
-        check(rc, SQL_HANDLE_STMT, m_h, "SQLExecDirect");
-        return rc != SQL_NO_DATA;
     }
 
-    // Moves to the next result; false when there is none. Errors of later statements of the
-    // batch surface here.
-    bool nextResult()
+    Step first(QString *error) override
     {
-        const SQLRETURN rc = SQLMoreResults(m_h);
-        if (rc == SQL_NO_DATA)
-            return false;
-        if (rc == SQL_ERROR) {
-            const QList<DiagRecord> records = diagnostics(SQL_HANDLE_STMT, m_h);
-            // After a first result of SQL_NO_DATA some drivers take the walk as out of sequence.
-            if (!records.isEmpty() && records.first().state == QLatin1String("HY010"))
-                return false;
-            QString text = errorText(records);
-            throw DbError(text.isEmpty() ? QStringLiteral("SQLMoreResults failed.") : text);
-        }
-        check(rc, SQL_HANDLE_STMT, m_h, "SQLMoreResults");
-        return true;
+        const SQLRETURN rc = SQLExecDirectW(m_h, wide(m_sql), SQL_NTS);
+        return rc == SQL_NO_DATA ? Step::NoRows : stepOf(rc, "SQLExecDirect", error);
     }
 
-    SQLSMALLINT columnCount()
+    Step next(QString *error) override
+    {
+        if (m_stopped)
+            return Step::End;
+        const SQLRETURN rc = SQLMoreResults(m_h);
+        return rc == SQL_NO_DATA ? Step::End : stepOf(rc, "SQLMoreResults", error);
+    }
+
+    int columnCount() override
     {
         SQLSMALLINT n = 0;
         check(SQLNumResultCols(m_h, &n), SQL_HANDLE_STMT, m_h, "SQLNumResultCols");
         return n;
     }
 
-    qint64 rowCount()
+    qint64 rowCount() override
     {
         SQLLEN n = -1;
         if (!succeeded(SQLRowCount(m_h, &n)))
             return -1;
         return n;
+    }
+
+    void readRows(ResultSet &into) override
+    {
+        const QList<ColumnInfo> columns = describeColumns(m_h, SQLSMALLINT(columnCount()));
+        for (const ColumnInfo &c : columns)
+            into.columns << c.name;
+        fetchAll(columns, into.rows);
     }
 
     // Reads every row of the current result.
@@ -101,8 +102,32 @@ public:
     }
 
 private:
+    Step stepOf(SQLRETURN rc, const char *what, QString *error)
+    {
+        if (succeeded(rc))
+            return Step::Result;
+        const QList<DiagRecord> records = diagnostics(SQL_HANDLE_STMT, m_h);
+        const QString state = records.isEmpty() ? QString() : records.first().state;
+        // After a first result of SQL_NO_DATA some drivers take the walk as out of sequence.
+        if (state == QLatin1String("HY010") && qstrcmp(what, "SQLMoreResults") == 0)
+            return Step::End;
+        // A lost link, a time-out, a cancel or a call the driver refuses ends the batch; a
+        // statement's own error leaves the rest of it to walk.
+        static const char *const final[] = {"08S01", "08003", "HYT00", "HY008", "HY010"};
+        for (const char *f : final)
+            m_stopped = m_stopped || state == QLatin1String(f);
+        if (rc != SQL_ERROR || records.isEmpty())
+            m_stopped = true;
+        *error = errorText(records);
+        if (error->isEmpty())
+            *error = QStringLiteral("%1 failed (ODBC return code %2).").arg(QLatin1String(what)).arg(rc);
+        return Step::Error;
+    }
+
     SQLHSTMT m_h = nullptr;
     ParameterBinding m_binding;
+    QString m_sql;
+    bool m_stopped = false;
 };
 
 OdbcDriver::OdbcDriver() = default;
@@ -175,19 +200,8 @@ qint64 OdbcDriver::execute(const QString &sql, const QVector<QVariant> &params)
 {
     requireOpen();
     Statement st(m_dbc, m_commandTimeout);
-    // Each statement of the batch gives a result; a count of -1 (SET NOCOUNT ON, a SELECT)
-    // leaves the last known count standing.
-    qint64 affected = st.run(sql, params) ? -1 : 0;
-    bool have = affected < 0;
-    do {
-        if (have && st.columnCount() == 0) {
-            const qint64 n = st.rowCount();
-            if (n >= 0)
-                affected = n;
-        }
-        have = true;
-    } while (st.nextResult());
-    return affected;
+    st.setBatch(sql, params);
+    return executeBatch(st);
 }
 
 ResultSet OdbcDriver::query(const QString &sql, bool forUpdate, const QVector<QVariant> &params)
@@ -196,31 +210,30 @@ ResultSet OdbcDriver::query(const QString &sql, bool forUpdate, const QVector<QV
     ResultSet result;
     {
         Statement st(m_dbc, m_commandTimeout);
-        bool have = st.run(sql, params);
-        for (;;) {
-            const SQLSMALLINT n = have ? st.columnCount() : 0;
-            if (n > 0) {
-                const QList<ColumnInfo> columns = describeColumns(st.handle(), n);
-                for (const ColumnInfo &c : columns)
-                    result.columns << c.name;
-                st.fetchAll(columns, result.rows);
-                break;   // later results are left unread, as a recordset shows only the first
-            }
-            if (!st.nextResult())
-                break;
-            have = true;
-        }
+        st.setBatch(sql, params);
+        result = queryBatch(st);
     }
     if (forUpdate && result.hasRows()) {
+        // The table is read when a row is first written, not here: a batch may select from
+        // what the catalog functions cannot see (a temporary table, a common table expression)
+        // and must not fail for it when nothing is written back.
         result.target.table = baseTableOf(sql);
-        if (!result.target.table.isEmpty()) {
-            // Read afresh at every open, so that a table changed since is written back as it is now.
-            m_tables.remove(result.target.table.toLower());
-            bool isKey = false;
-            result.target.locatorColumns = locatorColumns(tableInfo(result.target.table), result.columns, &isKey);
-        }
+        // Read afresh after every open, so that a table changed since is written back as it is now.
+        m_tables.remove(result.target.table.toLower());
     }
     return result;
+}
+
+UpdateTarget OdbcDriver::locatedTarget(const UpdateTarget &target, const QStringList &columns, bool *isKey)
+{
+    if (target.table.isEmpty())
+        throw DbError(kNoKey);
+    const TableInfo &info = tableInfo(target.table);
+    UpdateTarget located = target;
+    if (located.locatorColumns.isEmpty())
+        located.locatorColumns = locatorColumns(info, columns, isKey);
+    *isKey = !info.keyColumns.isEmpty() && info.keyColumns == located.locatorColumns;
+    return located;
 }
 
 const TableInfo &OdbcDriver::tableInfo(const QString &table)
@@ -289,11 +302,11 @@ void OdbcDriver::updateRow(const UpdateTarget &target, const QStringList &column
                            const QVector<int> &changed, const Row &current)
 {
     requireOpen();
-    if (target.table.isEmpty() || target.locatorColumns.isEmpty())
+    bool isKey = false;
+    const UpdateTarget located = locatedTarget(target, columns, &isKey);
+    if (located.locatorColumns.isEmpty())
         throw DbError(kNoKey);
-    const TableInfo &info = tableInfo(target.table);
-    const bool isKey = !info.keyColumns.isEmpty() && info.keyColumns == target.locatorColumns;
-    const odbc::SqlText st = buildUpdate(target, isKey, columns, original, changed, current);
+    const odbc::SqlText st = buildUpdate(located, isKey, columns, original, changed, current);
     if (execute(st.sql, st.params) == 0)
         throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
 }

@@ -49,14 +49,16 @@ private:
     QStringList installedDrivers() const;
     void requireOpen() const;
     const odbc::TableInfo &tableInfo(const QString &table);
+    // The target with the columns that find its row (read on first use), and whether they are the key.
+    UpdateTarget locatedTarget(const UpdateTarget &target, const QStringList &columns, bool *isKey);
     void setAutocommit(bool on);
 
     void *m_env = nullptr;
     void *m_dbc = nullptr;
     bool m_sqlServer = false;
     int m_commandTimeout = 30;
-    // The base tables of the updatable results, by lower-case name as written; read when a
-    // result is opened and used by its writes.
+    // The base tables of the updatable results, by lower-case name as written; read at the first
+    // write after a result is opened.
     QHash<QString, std::shared_ptr<odbc::TableInfo>> m_tables;
 };
 
