@@ -270,6 +270,8 @@ const TableInfo &OdbcDriver::tableInfo(const QString &table)
             info->columns << column;
             if (typeName.contains(QLatin1String("identity")))
                 info->identityColumn = column;
+            if (m_sqlServer && typeName == QLatin1String("datetime"))
+                info->datetimeColumns.insert(column.toLower());
             const bool longType = isLongType(SQLSMALLINT(r.value(4).toLongLong()), SQLULEN(r.value(6).toLongLong()))
                 || typeName == QLatin1String("text") || typeName == QLatin1String("ntext")
                 || typeName == QLatin1String("image") || typeName == QLatin1String("xml");
@@ -306,7 +308,7 @@ void OdbcDriver::updateRow(const UpdateTarget &target, const QStringList &column
     const UpdateTarget located = locatedTarget(target, columns, &isKey);
     if (located.locatorColumns.isEmpty())
         throw DbError(kNoKey);
-    const odbc::SqlText st = buildUpdate(located, isKey, columns, original, changed, current);
+    const odbc::SqlText st = buildUpdate(located, isKey, columns, original, changed, current, tableInfo(target.table).datetimeColumns);
     if (execute(st.sql, st.params) == 0)
         throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
 }
@@ -357,7 +359,7 @@ Row OdbcDriver::insertRow(const UpdateTarget &target, const QStringList &columns
             readColumns << c;
     if (readColumns.isEmpty() || whereColumns.isEmpty())
         return stored;
-    const odbc::SqlText readBack = buildReadBack(target.table, readColumns, whereColumns, whereValues, top1);
+    const odbc::SqlText readBack = buildReadBack(target.table, readColumns, whereColumns, whereValues, top1, info.datetimeColumns);
     const ResultSet r = query(readBack.sql, false, readBack.params);
     if (r.rows.isEmpty())
         return stored;

@@ -129,14 +129,16 @@ int indexOfName(const QStringList &names, const QString &name)
     return -1;
 }
 
-QString whereClause(const QStringList &names, const QVector<QVariant> &values, QVector<QVariant> &params)
+QString whereClause(const QStringList &names, const QVector<QVariant> &values, const QSet<QString> &datetimeColumns,
+                    QVector<QVariant> &params)
 {
     QStringList terms;
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (values.at(i).isNull()) {
             terms << quoteName(names.at(i)) + QLatin1String(" IS NULL");
         } else {
-            terms << quoteName(names.at(i)) + QLatin1String(" = ?");
+            const bool datetime = datetimeColumns.contains(names.at(i).toLower());
+            terms << quoteName(names.at(i)) + QLatin1String(datetime ? " = CAST(? AS datetime)" : " = ?");
             params << values.at(i);
         }
     }
@@ -246,6 +248,9 @@ QStringList locatorColumns(const TableInfo &table, const QStringList &resultColu
     *isKey = keyComplete;
     if (keyComplete)
         return table.keyColumns;
+    // Unique in practice and an exact integer: no value of another column can miss the row.
+    if (!table.identityColumn.isEmpty() && inResult(table.identityColumn))
+        return {table.identityColumn};
     QStringList out;
     for (const QString &c : resultColumns)
         if (table.hasColumn(c) && !table.longColumns.contains(c.toLower()) && !out.contains(c, Qt::CaseInsensitive))
@@ -254,7 +259,7 @@ QStringList locatorColumns(const TableInfo &table, const QStringList &resultColu
 }
 
 SqlText buildUpdate(const UpdateTarget &target, bool locatorIsKey, const QStringList &columns, const Row &original,
-                      const QVector<int> &changed, const Row &current)
+                      const QVector<int> &changed, const Row &current, const QSet<QString> &datetimeColumns)
 {
     SqlText st;
     QStringList sets;
@@ -268,7 +273,7 @@ SqlText buildUpdate(const UpdateTarget &target, bool locatorIsKey, const QString
         keyValues << (at >= 0 ? original.at(at) : QVariant());
     }
     st.sql = QLatin1String(locatorIsKey ? "UPDATE " : "UPDATE TOP (1) ") + target.table + QLatin1String(" SET ")
-           + sets.join(QLatin1String(", ")) + whereClause(target.locatorColumns, keyValues, st.params);
+           + sets.join(QLatin1String(", ")) + whereClause(target.locatorColumns, keyValues, datetimeColumns, st.params);
     return st;
 }
 
@@ -291,14 +296,14 @@ SqlText buildInsert(const QString &table, const QStringList &columns, const QVec
 }
 
 SqlText buildReadBack(const QString &table, const QStringList &selectColumns, const QStringList &whereColumns,
-                        const QVector<QVariant> &whereValues, bool top1)
+                        const QVector<QVariant> &whereValues, bool top1, const QSet<QString> &datetimeColumns)
 {
     SqlText st;
     QStringList names;
     for (const QString &c : selectColumns)
         names << quoteName(c);
     st.sql = QLatin1String(top1 ? "SELECT TOP (1) " : "SELECT ") + names.join(QLatin1String(", "))
-           + QLatin1String(" FROM ") + table + whereClause(whereColumns, whereValues, st.params);
+           + QLatin1String(" FROM ") + table + whereClause(whereColumns, whereValues, datetimeColumns, st.params);
     return st;
 }
 

@@ -31,12 +31,17 @@ struct TableInfo {
     QStringList keyColumns;       // the primary key, empty when there is none
     QString identityColumn;       // empty when none
     QSet<QString> longColumns;    // lower-case names of text/ntext/image/(max) columns
+    // Lower-case names of the SQL Server datetime columns. A date parameter goes out as
+    // datetime2, which since SQL Server 2016 compares unequal to a datetime ending in .xx3 or
+    // .xx7 (stored in 1/300 s); such a column is compared with CAST(? AS datetime).
+    QSet<QString> datetimeColumns;
     bool hasColumn(const QString &name) const;
     QString columnName(const QString &name) const;   // the table's spelling, or empty
 };
 
 // The columns that locate a row of the result: the primary key when all its columns are in the
-// result, else every result column of the table that can be compared with `=`.
+// result, else the identity column when it is, else every result column of the table that can
+// be compared with `=`. `isKey` tells the primary key.
 QStringList locatorColumns(const TableInfo &table, const QStringList &resultColumns, bool *isKey);
 
 struct SqlText {
@@ -48,13 +53,13 @@ struct SqlText {
 // (IS NULL for a NULL). TOP (1) unless the locator is a key, so that two rows alike in every
 // compared column never both change.
 SqlText buildUpdate(const UpdateTarget &target, bool locatorIsKey, const QStringList &columns, const Row &original,
-                      const QVector<int> &changed, const Row &current);
+                      const QVector<int> &changed, const Row &current, const QSet<QString> &datetimeColumns);
 
 // INSERT of the set fields (DEFAULT VALUES when none).
 SqlText buildInsert(const QString &table, const QStringList &columns, const QVector<int> &set, const Row &values);
 
 // SELECT of the given columns of one row found by the given column values.
 SqlText buildReadBack(const QString &table, const QStringList &selectColumns, const QStringList &whereColumns,
-                        const QVector<QVariant> &whereValues, bool top1);
+                        const QVector<QVariant> &whereValues, bool top1, const QSet<QString> &datetimeColumns);
 
 } // namespace db::odbc
