@@ -250,6 +250,7 @@ const TableInfo &OdbcDriver::tableInfo(const QString &table)
         catalog.clear();
     auto part = [](const QString &s) { return s.isEmpty() ? nullptr : wide(s); };
     auto partLength = [](const QString &s) { return s.isEmpty() ? SQLSMALLINT(0) : SQLSMALLINT(SQL_NTS); };
+    QString schema;   // several schemas may hold the name; the first one found is taken
     {
         Statement st(m_dbc, m_commandTimeout);
         check(SQLColumnsW(st.handle(), part(catalog), partLength(catalog), part(name.schema), partLength(name.schema),
@@ -259,7 +260,6 @@ const TableInfo &OdbcDriver::tableInfo(const QString &table)
         QList<ColumnInfo> columns = describeColumns(st.handle(), n);
         QVector<Row> rows;
         st.fetchAll(columns, rows);
-        QString schema;   // several schemas may hold the name; the first one found is taken
         for (const Row &r : rows) {
             if (schema.isNull())
                 schema = r.value(1).toString();
@@ -281,7 +281,17 @@ const TableInfo &OdbcDriver::tableInfo(const QString &table)
     }
     if (info->columns.isEmpty())
         throw DbError(QStringLiteral("Invalid object name '%1'.").arg(table));
-    {
+    if (m_sqlServer) {
+        // FreeTDS runs SQLPrimaryKeys as sp_pkeys in the current database, which refuses to
+        // look into another one; the catalog views of the named database answer for any.
+        const SqlText keys = buildPrimaryKeyQuery(name.catalog, schema, name.table);
+        try {
+            for (const Row &r : query(keys.sql, false, keys.params).rows)
+                info->keyColumns << r.value(0).toString();
+        } catch (const DbError &) {
+            // Without key information the row is found by its identity or its values.
+        }
+    } else {
         Statement st(m_dbc, m_commandTimeout);
         const SQLRETURN rc = SQLPrimaryKeysW(st.handle(), part(catalog), partLength(catalog), part(name.schema),
                                              partLength(name.schema), wide(name.table), SQL_NTS);

@@ -307,4 +307,22 @@ SqlText buildReadBack(const QString &table, const QStringList &selectColumns, co
     return st;
 }
 
+SqlText buildPrimaryKeyQuery(const QString &catalog, const QString &schema, const QString &table)
+{
+    const QString db = catalog.isEmpty() ? QString() : quoteName(catalog) + QLatin1Char('.');
+    QString object = db;
+    if (!schema.isEmpty())
+        object += quoteName(schema) + QLatin1Char('.');
+    else if (!db.isEmpty())
+        object += QLatin1Char('.');
+    object += quoteName(table);
+    SqlText st;
+    st.sql = QLatin1String("SELECT c.name FROM ") + db + QLatin1String("sys.indexes AS i JOIN ") + db
+           + QLatin1String("sys.index_columns AS ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id JOIN ")
+           + db + QLatin1String("sys.columns AS c ON c.object_id = ic.object_id AND c.column_id = ic.column_id "
+                                "WHERE i.is_primary_key = 1 AND i.object_id = OBJECT_ID(?) ORDER BY ic.key_ordinal");
+    st.params << object;
+    return st;
+}
+
 } // namespace db::odbc

@@ -62,4 +62,8 @@ SqlText buildInsert(const QString &table, const QStringList &columns, const QVec
 SqlText buildReadBack(const QString &table, const QStringList &selectColumns, const QStringList &whereColumns,
                         const QVector<QVariant> &whereValues, bool top1, const QSet<QString> &datetimeColumns);
 
+// The primary-key columns of a SQL Server table in key order, read from the catalog views of
+// the database the name gives (the current one when it gives none), whatever the current one is.
+SqlText buildPrimaryKeyQuery(const QString &catalog, const QString &schema, const QString &table);
+
 } // namespace db::odbc

@@ -142,6 +142,37 @@ private Q_SLOTS:
         QCOMPARE(readBack.sql, "SELECT TOP (1) [Success] FROM Build_File.dbo.DBUpdates" + where);
     }
 
+    // The key is read in the database the name gives, never in the current one: a table of
+    // another database otherwise has no key and every write must match every column.
+    void primaryKeyReadInTheNamedDatabase_data()
+    {
+        QTest::addColumn<QString>("catalog");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("views");
+        QTest::addColumn<QString>("object");
+        QTest::newRow("another database") << "Billing" << "dbo" << "tbBillDailyBill" << "[Billing].sys." << "[Billing].[dbo].[tbBillDailyBill]";
+        QTest::newRow("db..t, no schema") << "Billing" << "" << "tbBill" << "[Billing].sys." << "[Billing]..[tbBill]";
+        QTest::newRow("current database") << "" << "dbo" << "tbPatient" << "sys." << "[dbo].[tbPatient]";
+        QTest::newRow("a bare name") << "" << "" << "tbPatient" << "sys." << "[tbPatient]";
+        QTest::newRow("brackets in the names") << "My]Db" << "dbo" << "a b" << "[My]]Db].sys." << "[My]]Db].[dbo].[a b]";
+    }
+
+    void primaryKeyReadInTheNamedDatabase()
+    {
+        QFETCH(QString, catalog);
+        QFETCH(QString, schema);
+        QFETCH(QString, table);
+        QFETCH(QString, views);
+        QFETCH(QString, object);
+        const SqlText st = buildPrimaryKeyQuery(catalog, schema, table);
+        QCOMPARE(st.sql, "SELECT c.name FROM " + views + "indexes AS i JOIN " + views
+                     + "index_columns AS ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id JOIN " + views
+                     + "columns AS c ON c.object_id = ic.object_id AND c.column_id = ic.column_id "
+                       "WHERE i.is_primary_key = 1 AND i.object_id = OBJECT_ID(?) ORDER BY ic.key_ordinal");
+        QCOMPARE(st.params, QVector<QVariant>{object});
+    }
+
     void updateByKey()
     {
         UpdateTarget target{"[t]", {"id"}, 0};
