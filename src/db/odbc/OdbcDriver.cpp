@@ -42,10 +42,10 @@ public:
 
     SQLHSTMT handle() const { return m_h; }
 
-    void setBatch(const QString &sql, const QVector<QVariant> &params)
+    void setBatch(const QString &sql, const QVector<QVariant> &params, const TextBinding &text)
     {
         m_sql = sql;
-        m_binding.bind(m_h, params);
+        m_binding.bind(m_h, params, text);
     }
 
     Step first(QString *error) override
@@ -177,6 +177,23 @@ void OdbcDriver::open(const ConnectionString &cs)
     SQLSMALLINT length = 0;
     if (succeeded(SQLGetInfoW(m_dbc, SQL_DBMS_NAME, dbms, SQLSMALLINT(sizeof dbms), &length)))
         m_sqlServer = fromWide(dbms, qMin<qsizetype>(length / 2, 127)).contains(QLatin1String("SQL Server"));
+    readCodePage();
+}
+
+void OdbcDriver::readCodePage()
+{
+    m_codePage = 0;
+    if (!m_sqlServer)
+        return;
+    try {
+        const ResultSet r = queryText(QStringLiteral(
+            "SELECT CONVERT(int, COLLATIONPROPERTY(CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation')), "
+            "'CodePage'))"), {}, {});
+        if (!r.rows.isEmpty())
+            m_codePage = int(r.rows.first().value(0).toLongLong());
+    } catch (const DbError &) {
+        // Unknown: every text goes as nvarchar, which is always correct, if slower.
+    }
 }
 
 void OdbcDriver::close()
@@ -186,6 +203,7 @@ void OdbcDriver::close()
     freeHandle(SQL_HANDLE_DBC, m_dbc);
     freeHandle(SQL_HANDLE_ENV, m_env);
     m_tables.clear();
+    m_codePage = 0;
 }
 
 bool OdbcDriver::isOpen() const { return m_dbc != nullptr; }
@@ -198,21 +216,28 @@ void OdbcDriver::requireOpen() const
 
 qint64 OdbcDriver::execute(const QString &sql, const QVector<QVariant> &params)
 {
+    return executeText(sql, params, {});
+}
+
+qint64 OdbcDriver::executeText(const QString &sql, const QVector<QVariant> &params, const QVector<bool> &national)
+{
     requireOpen();
     Statement st(m_dbc, m_commandTimeout);
-    st.setBatch(sql, params);
+    st.setBatch(sql, params, {m_codePage, national});
     return executeBatch(st);
+}
+
+ResultSet OdbcDriver::queryText(const QString &sql, const QVector<QVariant> &params, const QVector<bool> &national)
+{
+    requireOpen();
+    Statement st(m_dbc, m_commandTimeout);
+    st.setBatch(sql, params, {m_codePage, national});
+    return queryBatch(st);
 }
 
 ResultSet OdbcDriver::query(const QString &sql, bool forUpdate, const QVector<QVariant> &params)
 {
-    requireOpen();
-    ResultSet result;
-    {
-        Statement st(m_dbc, m_commandTimeout);
-        st.setBatch(sql, params);
-        result = queryBatch(st);
-    }
+    ResultSet result = queryText(sql, params, {});
     if (forUpdate && result.hasRows()) {
         // The table is read when a row is first written, not here: a batch may select from
         // what the catalog functions cannot see (a temporary table, a common table expression)
@@ -272,6 +297,9 @@ const TableInfo &OdbcDriver::tableInfo(const QString &table)
                 info->identityColumn = column;
             if (m_sqlServer && typeName == QLatin1String("datetime"))
                 info->datetimeColumns.insert(column.toLower());
+            const qlonglong dataType = r.value(4).toLongLong();
+            if (dataType == SQL_WCHAR || dataType == SQL_WVARCHAR || dataType == SQL_WLONGVARCHAR)
+                info->nationalColumns.insert(column.toLower());
             const bool longType = isLongType(SQLSMALLINT(r.value(4).toLongLong()), SQLULEN(r.value(6).toLongLong()))
                 || typeName == QLatin1String("text") || typeName == QLatin1String("ntext")
                 || typeName == QLatin1String("image") || typeName == QLatin1String("xml");
@@ -319,7 +347,7 @@ void OdbcDriver::updateRow(const UpdateTarget &target, const QStringList &column
     if (located.locatorColumns.isEmpty())
         throw DbError(kNoKey);
     const odbc::SqlText st = buildUpdate(located, isKey, columns, original, changed, current, tableInfo(target.table).datetimeColumns);
-    if (execute(st.sql, st.params) == 0)
+    if (executeText(st.sql, st.params, nationalParams(st, tableInfo(target.table))) == 0)
         throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
 }
 
@@ -337,12 +365,13 @@ Row OdbcDriver::insertRow(const UpdateTarget &target, const QStringList &columns
     bool top1 = false;
     if (!info.identityColumn.isEmpty() && m_sqlServer) {
         // SCOPE_IDENTITY() answers only within the batch of the INSERT.
-        const ResultSet id = query(QLatin1String("SET NOCOUNT ON; ") + insert.sql
-                                       + QLatin1String("; SELECT SCOPE_IDENTITY()"), false, insert.params);
+        const ResultSet id = queryText(QLatin1String("SET NOCOUNT ON; ") + insert.sql
+                                           + QLatin1String("; SELECT SCOPE_IDENTITY()"),
+                                       insert.params, nationalParams(insert, info));
         whereColumns << info.identityColumn;
         whereValues << (id.rows.isEmpty() ? QVariant() : id.rows.first().value(0));
     } else {
-        execute(insert.sql, insert.params);
+        executeText(insert.sql, insert.params, nationalParams(insert, info));
         bool keySet = !info.keyColumns.isEmpty();
         for (const QString &k : info.keyColumns) {
             bool found = false;
@@ -370,7 +399,7 @@ Row OdbcDriver::insertRow(const UpdateTarget &target, const QStringList &columns
     if (readColumns.isEmpty() || whereColumns.isEmpty())
         return stored;
     const odbc::SqlText readBack = buildReadBack(target.table, readColumns, whereColumns, whereValues, top1, info.datetimeColumns);
-    const ResultSet r = query(readBack.sql, false, readBack.params);
+    const ResultSet r = queryText(readBack.sql, readBack.params, nationalParams(readBack, info));
     if (r.rows.isEmpty())
         return stored;
     for (qsizetype i = 0; i < readColumns.size(); ++i) {
@@ -400,6 +429,7 @@ void OdbcDriver::setDefaultDatabase(const QString &name)
     requireOpen();
     if (m_sqlServer) {
         execute(QLatin1String("USE ") + quoteName(name));
+        readCodePage();
         return;
     }
     check(SQLSetConnectAttrW(m_dbc, SQL_ATTR_CURRENT_CATALOG, wide(name), SQLINTEGER(name.size() * 2)),

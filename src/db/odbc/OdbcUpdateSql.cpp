@@ -130,7 +130,7 @@ int indexOfName(const QStringList &names, const QString &name)
 }
 
 QString whereClause(const QStringList &names, const QVector<QVariant> &values, const QSet<QString> &datetimeColumns,
-                    QVector<QVariant> &params)
+                    SqlText &st)
 {
     QStringList terms;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -139,7 +139,8 @@ QString whereClause(const QStringList &names, const QVector<QVariant> &values, c
         } else {
             const bool datetime = datetimeColumns.contains(names.at(i).toLower());
             terms << quoteName(names.at(i)) + QLatin1String(datetime ? " = CAST(? AS datetime)" : " = ?");
-            params << values.at(i);
+            st.params << values.at(i);
+            st.paramColumns << names.at(i);
         }
     }
     return terms.isEmpty() ? QString() : QLatin1String(" WHERE ") + terms.join(QLatin1String(" AND "));
@@ -266,6 +267,7 @@ SqlText buildUpdate(const UpdateTarget &target, bool locatorIsKey, const QString
     for (int i : changed) {
         sets << quoteName(columns.at(i)) + QLatin1String(" = ?");
         st.params << current.at(i);
+        st.paramColumns << columns.at(i);
     }
     QVector<QVariant> keyValues;
     for (const QString &k : target.locatorColumns) {
@@ -273,7 +275,7 @@ SqlText buildUpdate(const UpdateTarget &target, bool locatorIsKey, const QString
         keyValues << (at >= 0 ? original.at(at) : QVariant());
     }
     st.sql = QLatin1String(locatorIsKey ? "UPDATE " : "UPDATE TOP (1) ") + target.table + QLatin1String(" SET ")
-           + sets.join(QLatin1String(", ")) + whereClause(target.locatorColumns, keyValues, datetimeColumns, st.params);
+           + sets.join(QLatin1String(", ")) + whereClause(target.locatorColumns, keyValues, datetimeColumns, st);
     return st;
 }
 
@@ -289,6 +291,7 @@ SqlText buildInsert(const QString &table, const QStringList &columns, const QVec
         names << quoteName(columns.at(i));
         marks << QStringLiteral("?");
         st.params << values.at(i);
+        st.paramColumns << columns.at(i);
     }
     st.sql = QLatin1String("INSERT INTO ") + table + QLatin1String(" (") + names.join(QLatin1String(", "))
            + QLatin1String(") VALUES (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
@@ -303,8 +306,16 @@ SqlText buildReadBack(const QString &table, const QStringList &selectColumns, co
     for (const QString &c : selectColumns)
         names << quoteName(c);
     st.sql = QLatin1String(top1 ? "SELECT TOP (1) " : "SELECT ") + names.join(QLatin1String(", "))
-           + QLatin1String(" FROM ") + table + whereClause(whereColumns, whereValues, datetimeColumns, st.params);
+           + QLatin1String(" FROM ") + table + whereClause(whereColumns, whereValues, datetimeColumns, st);
     return st;
+}
+
+QVector<bool> nationalParams(const SqlText &st, const TableInfo &table)
+{
+    QVector<bool> out;
+    for (const QString &c : st.paramColumns)
+        out << table.nationalColumns.contains(c.toLower());
+    return out;
 }
 
 SqlText buildPrimaryKeyQuery(const QString &catalog, const QString &schema, const QString &table)

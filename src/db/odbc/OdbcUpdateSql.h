@@ -35,6 +35,7 @@ struct TableInfo {
     // datetime2, which since SQL Server 2016 compares unequal to a datetime ending in .xx3 or
     // .xx7 (stored in 1/300 s); such a column is compared with CAST(? AS datetime).
     QSet<QString> datetimeColumns;
+    QSet<QString> nationalColumns;   // lower-case names of the nchar/nvarchar/ntext columns
     bool hasColumn(const QString &name) const;
     QString columnName(const QString &name) const;   // the table's spelling, or empty
 };
@@ -47,6 +48,7 @@ QStringList locatorColumns(const TableInfo &table, const QStringList &resultColu
 struct SqlText {
     QString sql;
     QVector<QVariant> params;
+    QStringList paramColumns;   // per parameter, the column it is stored in or compared with
 };
 
 // UPDATE of one row: the changed fields set, the row found by the locator's original values
@@ -61,6 +63,9 @@ SqlText buildInsert(const QString &table, const QStringList &columns, const QVec
 // SELECT of the given columns of one row found by the given column values.
 SqlText buildReadBack(const QString &table, const QStringList &selectColumns, const QStringList &whereColumns,
                         const QVector<QVariant> &whereValues, bool top1, const QSet<QString> &datetimeColumns);
+
+// Per parameter of `st`, whether its column is one of the table's national (nvarchar) columns.
+QVector<bool> nationalParams(const SqlText &st, const TableInfo &table);
 
 // The primary-key columns of a SQL Server table in key order, read from the catalog views of
 // the database the name gives (the current one when it gives none), whatever the current one is.
