@@ -1,0 +1,98 @@
+// The installed FreeTDS driver itself, against a stand-in server (tds_server.py) that speaks
+// just enough TDS: what the driver really reads from our connection string, and that it gives
+// up on a server gone silent. No SQL Server runs here.
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/odbc/OdbcConnectionString.h"
+#include "db/odbc/TdsServerDouble.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+using namespace db;
+
+namespace {
+
+bool freeTdsInstalled() { return !odbc::currentPlatform({}).freeTdsLibrary.isEmpty(); }
+
+} // namespace
+
+class TestOdbcFreeTds : public QObject {
+    Q_OBJECT
+
+    void startServer(TdsServerDouble &server, const QString &mode)
+    {
+        if (!freeTdsInstalled())
+            QSKIP("FreeTDS (package tdsodbc) is not installed");
+        QString error;
+        if (!server.start(mode, &error))
+            QSKIP(qPrintable(error));
+    }
+
+private Q_SLOTS:
+    // The stored string quotes with "..." what a brace cannot carry; the server must receive
+    // the password exactly as typed, whatever FreeTDS version reads the translation.
+    void passwordReachesTheServerAsTyped_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("a } password reaches the driver as it reads it") << "x}y";
+        QTest::newRow("closing brace and semicolon") << "a}b;c";
+        QTest::newRow("blank and closing brace") << " }";
+        QTest::newRow("inside braces") << "{x}";
+        QTest::newRow("semicolon and equals sign") << "p;w=1";
+        QTest::newRow("one blank") << " ";
+    }
+
+    void passwordReachesTheServerAsTyped()
+    {
+        QFETCH(QString, password);
+        TdsServerDouble server;
+        startServer(server, QStringLiteral("refuse-login"));
+        Connection c;
+        try {
+            c.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;uid=sa;pwd=\"%2\";database=Billing")
+                       .arg(server.port())
+                       .arg(password));
+            QFAIL("the stand-in refuses every login");
+        } catch (const DbError &e) {
+            QVERIFY2(e.description().contains("Login failed"), qPrintable(e.description()));
+        }
+        const QList<QJsonObject> logins = server.logins();
+        QCOMPARE(logins.size(), 1);
+        QCOMPARE(logins.first().value("password").toString(), password);
+        QCOMPARE(logins.first().value("user").toString(), QStringLiteral("sa"));
+        QCOMPARE(logins.first().value("database").toString(), QStringLiteral("Billing"));
+    }
+
+    // A server that stops answering must not hold a commit or a rollback longer than the
+    // command time-out allows (FreeTDS waits once for the answer and once for the cancel).
+    void endOfTransactionGivesUpOnASilentServer_data()
+    {
+        QTest::addColumn<bool>("commit");
+        QTest::newRow("commit") << true;
+        QTest::newRow("rollback") << false;
+    }
+
+    void endOfTransactionGivesUpOnASilentServer()
+    {
+        QFETCH(bool, commit);
+        TdsServerDouble server;
+        startServer(server, QStringLiteral("silent-on-transaction"));
+        Connection c;
+        c.setCommandTimeout(2);
+        c.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;uid=sa;pwd=p;database=Billing").arg(server.port()));
+        c.beginTrans();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            commit ? c.commitTrans() : c.rollbackTrans();
+            QFAIL("the silent server cannot have ended the transaction");
+        } catch (const DbError &e) {
+            qInfo("gave up after %lld ms: %s", timer.elapsed(), qPrintable(e.description()));
+        }
+        QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOdbcFreeTds)
+#include "tst_odbcfreetds.moc"
