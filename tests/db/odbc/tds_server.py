@@ -5,6 +5,11 @@ It prints "PORT <n>" once listening on 127.0.0.1, and writes one JSON line per l
 --log file (user, password and database as the driver sent them).
 
 --mode refuse-login:        answers the login with "Login failed" and closes.
+--mode answer-batches:      accepts the login and answers every batch; logs the parameter
+                             declarations of each parameterised statement ({"params": "@P1
+                             varchar(8),..."}); answers the database code-page query with
+                             1252, and a batch holding ERROR_AFTER_SELECT with a row and then
+                             an error, as SQL Server does for "SELECT 1; RAISERROR(...)".
 --mode silent-on-transaction: accepts the login, answers every batch with an empty DONE and
                              the first transaction request (the switch of autocommit that
                              begins a transaction), then never answers another (commit,
@@ -12,6 +17,7 @@ It prints "PORT <n>" once listening on 127.0.0.1, and writes one JSON line per l
 """
 import argparse
 import json
+import re
 import socket
 import struct
 import threading
@@ -59,8 +65,8 @@ def ucs2(text):
     return text.encode("utf-16-le")
 
 
-def done(status=0):
-    return struct.pack("<BHHQ", 0xFD, status, 0, 0)
+def done(status=0, count=0):
+    return struct.pack("<BHHQ", 0xFD, status, 0, count)
 
 
 def login_ack():
@@ -70,11 +76,29 @@ def login_ack():
 
 
 def login_error():
-    text = ucs2("Login failed for user.")
+    return error_token(18456, "Login failed for user.") + done(0x02)
+
+
+def int_result(value, more):
+    name = ucs2("v")
+    meta = bytes([0x81]) + struct.pack("<H", 1) + struct.pack("<IH", 0, 0) + bytes([0x38, len(name) // 2]) + name
+    row = bytes([0xD1]) + struct.pack("<i", value)
+    return meta + row + done((0x01 if more else 0) | 0x10, 1)
+
+
+def error_token(number, text):
+    text = ucs2(text)
     server = ucs2("double")
-    body = struct.pack("<iBB", 18456, 1, 14) + struct.pack("<H", len(text) // 2) + text
+    body = struct.pack("<iBB", number, 1, 16) + struct.pack("<H", len(text) // 2) + text
     body += bytes([len(server) // 2]) + server + bytes([0]) + struct.pack("<i", 1)
-    return bytes([0xAA]) + struct.pack("<H", len(body)) + body + done(0x02)
+    return bytes([0xAA]) + struct.pack("<H", len(body)) + body
+
+
+def declarations(payload):
+    """The "@P1 type,@P2 type" text an RPC carries, or None."""
+    text = payload.decode("utf-16-le", errors="replace") + payload[1:].decode("utf-16-le", errors="replace")
+    match = re.search(r"@P1 [A-Za-z0-9(), @]*", text)
+    return match.group(0).rstrip(", ") if match else None
 
 
 def login_fields(payload):
@@ -113,6 +137,18 @@ def serve(conn, mode, log_path, lock):
             elif kind == TRANSACTION:
                 transactions += 1
                 send_reply(conn, done())
+            elif kind == SQLBATCH and mode == "answer-batches":
+                text = payload.decode("utf-16-le", errors="replace")
+                if "COLLATIONPROPERTY" in text:
+                    send_reply(conn, int_result(1252, False))
+                elif "ERROR_AFTER_SELECT" in text:
+                    send_reply(conn, int_result(1, True) + error_token(50000, "Raised after the SELECT.") + done(0x02))
+                else:
+                    send_reply(conn, done())
+            elif kind == RPC and mode == "answer-batches":
+                with lock, open(log_path, "a", encoding="utf-8") as log:
+                    log.write(json.dumps({"params": declarations(payload)}) + "\n")
+                send_reply(conn, done(0x10, 1))
             elif kind == ATTENTION:
                 continue   # the driver gives up waiting; so does this server
             else:
@@ -121,7 +157,7 @@ def serve(conn, mode, log_path, lock):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--mode", required=True, choices=["refuse-login", "silent-on-transaction"])
+    parser.add_argument("--mode", required=True, choices=["refuse-login", "answer-batches", "silent-on-transaction"])
     parser.add_argument("--log", required=True)
     args = parser.parse_args()
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

@@ -64,6 +64,56 @@ private Q_SLOTS:
         QCOMPARE(logins.first().value("database").toString(), QStringLiteral("Billing"));
     }
 
+    // What FreeTDS declares for each parameter is what the server compares with: a varchar
+    // key is sought only when the text comes as varchar. The stand-in's database has code
+    // page 1252.
+    void textParametersDeclaredForTheCodePage_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("declared");
+        QTest::newRow("patient number: varchar") << QVariant(QStringLiteral("00012345")) << "@P1 VARCHAR(8)";
+        QTest::newRow("accented name: varchar") << QVariant(QStringLiteral("Müller")) << "@P1 VARCHAR(6)";
+        QTest::newRow("Greek name: nvarchar") << QVariant(QStringLiteral("Ελλάδα")) << "@P1 NVARCHAR(6)";
+        // Why a datetime column is compared with CAST(? AS datetime): the value comes as datetime2.
+        QTest::newRow("date-time: datetime2") << QVariant(QDateTime(QDate(2024, 3, 1), QTime(10, 15, 30, 997)))
+                                              << "@P1 DATETIME2";
+    }
+
+    void textParametersDeclaredForTheCodePage()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, declared);
+        TdsServerDouble server;
+        startServer(server, QStringLiteral("answer-batches"));
+        Connection c;
+        c.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;uid=sa;pwd=p;database=Billing").arg(server.port()));
+        c.execute(QStringLiteral("UPDATE tbPatient2 SET Okey = 1 WHERE IDNum = ?"), {value});
+        const QList<QJsonObject> logged = server.logins();
+        QVERIFY(logged.size() >= 2);
+        const QString params = logged.last().value("params").toString();
+        qInfo("declared: %s", qPrintable(params));
+        QVERIFY2(params.startsWith(declared, Qt::CaseInsensitive), qPrintable(params));
+    }
+
+    // SQL Server reports an error raised after a SELECT with the next result; reading must
+    // not stop at the rows.
+    void errorAfterASelectIsReported()
+    {
+        TdsServerDouble server;
+        startServer(server, QStringLiteral("answer-batches"));
+        Connection c;
+        c.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;uid=sa;pwd=p;database=Billing").arg(server.port()));
+        try {
+            c.openRecordset(QStringLiteral("SELECT 1 AS v /* ERROR_AFTER_SELECT */"), CursorType::Dynamic,
+                            LockType::Optimistic);
+            QFAIL("the error after the SELECT was lost");
+        } catch (const DbError &e) {
+            QCOMPARE(e.description(), QStringLiteral("Raised after the SELECT."));
+        }
+        // The connection goes on.
+        QCOMPARE(c.execute(QStringLiteral("UPDATE t SET a = ?"), {1}), 1);
+    }
+
     // A server that stops answering must not hold a commit or a rollback longer than the
     // command time-out allows (FreeTDS waits once for the answer and once for the cancel).
     void endOfTransactionGivesUpOnASilentServer_data()
