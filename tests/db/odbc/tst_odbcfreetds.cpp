@@ -57,7 +57,7 @@ private Q_SLOTS:
         } catch (const DbError &e) {
             QVERIFY2(e.description().contains("Login failed"), qPrintable(e.description()));
         }
-        const QList<QJsonObject> logins = server.logins();
+        const QList<QJsonObject> logins = server.received();
         QCOMPARE(logins.size(), 1);
         QCOMPARE(logins.first().value("password").toString(), password);
         QCOMPARE(logins.first().value("user").toString(), QStringLiteral("sa"));
@@ -88,7 +88,7 @@ private Q_SLOTS:
         Connection c;
         c.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;uid=sa;pwd=p;database=Billing").arg(server.port()));
         c.execute(QStringLiteral("UPDATE tbPatient2 SET Okey = 1 WHERE IDNum = ?"), {value});
-        const QList<QJsonObject> logged = server.logins();
+        const QList<QJsonObject> logged = server.received();
         QVERIFY(logged.size() >= 2);
         const QString params = logged.last().value("params").toString();
         qInfo("declared: %s", qPrintable(params));
