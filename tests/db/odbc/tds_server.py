@@ -9,7 +9,8 @@ It prints "PORT <n>" once listening on 127.0.0.1, and writes one JSON line per l
                              declarations of each parameterised statement ({"params": "@P1
                              varchar(8),..."}); answers the database code-page query with
                              1252, and a batch holding ERROR_AFTER_SELECT with a row and then
-                             an error, as SQL Server does for "SELECT 1; RAISERROR(...)".
+                             an error, as SQL Server does for "SELECT 1; RAISERROR(...)";
+                             TWO_ERRORS_AFTER_SELECT with a row and two errors.
 --mode silent-on-transaction: accepts the login, answers every batch with an empty DONE and
                              the first transaction request (the switch of autocommit that
                              begins a transaction), then never answers another (commit,
@@ -141,6 +142,9 @@ def serve(conn, mode, log_path, lock):
                 text = payload.decode("utf-16-le", errors="replace")
                 if "COLLATIONPROPERTY" in text:
                     send_reply(conn, int_result(1252, False))
+                elif "TWO_ERRORS_AFTER_SELECT" in text:
+                    send_reply(conn, int_result(1, True) + error_token(547, "First error.") + done(0x02 | 0x01)
+                               + error_token(2627, "Second error.") + done(0x02))
                 elif "ERROR_AFTER_SELECT" in text:
                     send_reply(conn, int_result(1, True) + error_token(50000, "Raised after the SELECT.") + done(0x02))
                 else:

@@ -97,18 +97,30 @@ private Q_SLOTS:
 
     // SQL Server reports an error raised after a SELECT with the next result; reading must
     // not stop at the rows.
+    void errorAfterASelectIsReported_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("errors");
+        QTest::newRow("a batch with an error after a SELECT reports it") << "ERROR_AFTER_SELECT" << "Raised after the SELECT.";
+        // Past an error that SQLMoreResults reports; one that SQLExecDirect reports ends the
+        // walk, as the driver manager answers SQL_NO_DATA after it without asking FreeTDS.
+        QTest::newRow("the walk goes on past an error") << "TWO_ERRORS_AFTER_SELECT" << "First error.\nSecond error.";
+    }
+
     void errorAfterASelectIsReported()
     {
+        QFETCH(QString, marker);
+        QFETCH(QString, errors);
         TdsServerDouble server;
         startServer(server, QStringLiteral("answer-batches"));
         Connection c;
         c.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;uid=sa;pwd=p;database=Billing").arg(server.port()));
         try {
-            c.openRecordset(QStringLiteral("SELECT 1 AS v /* ERROR_AFTER_SELECT */"), CursorType::Dynamic,
+            c.openRecordset(QStringLiteral("SELECT 1 AS v /* %1 */").arg(marker), CursorType::Dynamic,
                             LockType::Optimistic);
-            QFAIL("the error after the SELECT was lost");
+            QFAIL("an error of the batch was lost");
         } catch (const DbError &e) {
-            QCOMPARE(e.description(), QStringLiteral("Raised after the SELECT."));
+            QCOMPARE(e.description(), errors);
         }
         // The connection goes on.
         QCOMPARE(c.execute(QStringLiteral("UPDATE t SET a = ?"), {1}), 1);
