@@ -6,8 +6,8 @@ It prints "PORT <n>" once listening on 127.0.0.1, and writes one JSON line per l
 
 --mode refuse-login:        answers the login with "Login failed" and closes.
 --mode answer-batches:      accepts the login and answers every batch; logs the parameter
-                             declarations of each parameterised statement ({"params": "@P1
-                             varchar(8),..."}); answers the database code-page query with
+                             declarations of each parameterised statement and its bytes
+                             ({"params": "@P1 varchar(8),...", "payload": hex}); answers the database code-page query with
                              1252, and a batch holding ERROR_AFTER_SELECT with a row and then
                              an error, as SQL Server does for "SELECT 1; RAISERROR(...)";
                              TWO_ERRORS_AFTER_SELECT with a row and two errors.
@@ -68,6 +68,13 @@ def ucs2(text):
 
 def done(status=0, count=0):
     return struct.pack("<BHHQ", 0xFD, status, 0, count)
+
+
+def collation_change():
+    # The database's collation, SQL_Latin1_General_CP1_CI_AS: code page 1252.
+    value = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])
+    body = bytes([7, len(value)]) + value + bytes([0])
+    return bytes([0xE3]) + struct.pack("<H", len(body)) + body
 
 
 def login_ack():
@@ -132,7 +139,7 @@ def serve(conn, mode, log_path, lock):
                 if mode == "refuse-login":
                     send_reply(conn, login_error())
                     return
-                send_reply(conn, login_ack() + done())
+                send_reply(conn, collation_change() + login_ack() + done())
             elif kind == TRANSACTION and mode == "silent-on-transaction" and transactions > 0:
                 continue   # never answered
             elif kind == TRANSACTION:
@@ -151,7 +158,7 @@ def serve(conn, mode, log_path, lock):
                     send_reply(conn, done())
             elif kind == RPC and mode == "answer-batches":
                 with lock, open(log_path, "a", encoding="utf-8") as log:
-                    log.write(json.dumps({"params": declarations(payload)}) + "\n")
+                    log.write(json.dumps({"params": declarations(payload), "payload": payload.hex()}) + "\n")
                 send_reply(conn, done(0x10, 1))
             elif kind == ATTENTION:
                 continue   # the driver gives up waiting; so does this server

@@ -71,18 +71,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("declared");
-        QTest::newRow("patient number: varchar") << QVariant(QStringLiteral("00012345")) << "@P1 VARCHAR(8)";
-        QTest::newRow("accented name: varchar") << QVariant(QStringLiteral("Müller")) << "@P1 VARCHAR(6)";
-        QTest::newRow("Greek name: nvarchar") << QVariant(QStringLiteral("Ελλάδα")) << "@P1 NVARCHAR(6)";
+        QTest::addColumn<QByteArray>("bytes");   // how the value travels
+        QTest::newRow("patient number: varchar") << QVariant(QStringLiteral("00012345")) << "@P1 VARCHAR(8)"
+                                                 << QByteArray("00012345");
+        QTest::newRow("accents and euro: varchar in code page 1252") << QVariant(QStringLiteral("Müller €5"))
+                                                                     << "@P1 VARCHAR(9)" << QByteArray("M\xfcller \x80" "5");
+        QTest::newRow("Greek name: nvarchar") << QVariant(QStringLiteral("Ελλάδα")) << "@P1 NVARCHAR(6)"
+            << QByteArray(reinterpret_cast<const char *>(u"Ελλάδα"), 12);
         // Why a datetime column is compared with CAST(? AS datetime): the value comes as datetime2.
         QTest::newRow("date-time: datetime2") << QVariant(QDateTime(QDate(2024, 3, 1), QTime(10, 15, 30, 997)))
-                                              << "@P1 DATETIME2";
+                                              << "@P1 DATETIME2" << QByteArray();
     }
 
     void textParametersDeclaredForTheCodePage()
     {
         QFETCH(QVariant, value);
         QFETCH(QString, declared);
+        QFETCH(QByteArray, bytes);
         TdsServerDouble server;
         startServer(server, QStringLiteral("answer-batches"));
         Connection c;
@@ -93,6 +98,8 @@ private Q_SLOTS:
         const QString params = logged.last().value("params").toString();
         qInfo("declared: %s", qPrintable(params));
         QVERIFY2(params.startsWith(declared, Qt::CaseInsensitive), qPrintable(params));
+        const QByteArray payload = QByteArray::fromHex(logged.last().value("payload").toString().toLatin1());
+        QVERIFY2(payload.contains(bytes), payload.toHex(' ').constData());
     }
 
     // SQL Server reports an error raised after a SELECT with the next result; reading must
