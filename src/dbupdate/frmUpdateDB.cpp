@@ -74,8 +74,10 @@ void frmUpdateDB::load()
     setColumnWidths(1);
 
     move(0, y());
-    if (QWidget *log = windows::show(QStringLiteral("frmLog")))
+    if (QWidget *log = windows::show(QStringLiteral("frmLog"))) {
         log->move(frameGeometry().right() + 1, y());
+        keepOnScreen(log);   // beside a wide window it would land past the screen's edge
+    }
 
     m_ui->chkAutoUpdate->setChecked(settings::autoUpdate() == 1);
     const QDate today = platform::clock().now().date();
