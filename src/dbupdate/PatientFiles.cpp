@@ -102,13 +102,24 @@ bool PatientFilesCopy::copyBatch(const QString &dbName, const QString &table)
                                  .query(QStringLiteral("SELECT * FROM ") + dbName + QStringLiteral("..") + table
                                         + QStringLiteral(" WHERE 1=0"))
                                  .columns.join(u',');
+        // Rows go over in ID order, so the rows still to copy are those above the highest ID
+        // copied: reading from there costs a step its own rows, where "ID NOT IN (the copied
+        // IDs)" reads every copied row again at every step, which grows with the square of
+        // the table. Rows missing below that highest ID (copied out of order by other means)
+        // are found by the full comparison, once nothing is left above it.
+        const QString insert = QStringLiteral(" INSERT INTO Patient_Files..") + table + QStringLiteral(" (") + list
+            + QStringLiteral(")SELECT  top %1 ").arg(RowsPerStep) + list + QStringLiteral("   FROM ") + dbName + QStringLiteral("..")
+            + table;
         m_s.ExecuteIfNotEmpty(QStringLiteral("SET IDENTITY_INSERT Patient_Files..") + table + QStringLiteral(" ON"));
-        m_s.ExecuteIfNotEmpty(QStringLiteral(" INSERT INTO Patient_Files..") + table + QStringLiteral(" (") + list
-                              + QStringLiteral(")SELECT  top %1 ").arg(RowsPerStep) + list + QStringLiteral("   FROM ") + dbName
-                              + QStringLiteral("..") + table + QStringLiteral(" WHERE ID NOT IN (SELECT ID FROM Patient_Files..")
-                              + table + QStringLiteral(") order by id asc"));
+        m_s.ExecuteIfNotEmpty(insert + QStringLiteral(" WHERE ID > ISNULL((SELECT MAX(ID) FROM Patient_Files..") + table
+                              + QStringLiteral("), -2147483648) order by id asc"));
+        qint64 after = count(QStringLiteral("Patient_Files"), table);
+        if (after == target) {
+            m_s.ExecuteIfNotEmpty(insert + QStringLiteral(" WHERE ID NOT IN (SELECT ID FROM Patient_Files..") + table
+                                  + QStringLiteral(") order by id asc"));
+            after = count(QStringLiteral("Patient_Files"), table);
+        }
         m_s.ExecuteIfNotEmpty(QStringLiteral("SET IDENTITY_INSERT Patient_Files..") + table + QStringLiteral(" OFF"));
-        const qint64 after = count(QStringLiteral("Patient_Files"), table);
         env.write(QStringLiteral("After Patient_Files ") + table + u':' + QString::number(after) + QStringLiteral("    ")
                   + formatPercent(source > 0 ? 100.0 * double(after) / double(source) : 0.0) + u'%');
     } catch (const std::exception &e) {

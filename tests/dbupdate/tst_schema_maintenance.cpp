@@ -365,6 +365,29 @@ private Q_SLOTS:
         QVERIFY(again.complete(1));
     }
 
+    // Rows copied out of order by other means leave gaps below the highest copied ID: the copy
+    // still fills them and ends with the counts equal.
+    void imageCopyFillsGapsBelowTheHighestCopiedRow()
+    {
+        SchemaSiteFixture site;
+        PatientFilesCopy copy(*site.statements);
+        copy.step();
+        // The top 500 source rows already in place, as if copied by hand first.
+        const QString columns = site.statements->connection()
+                                    .query(QStringLiteral("SELECT * FROM Patient_DATA..tbPatientImage WHERE 1=0"))
+                                    .columns.join(u',');
+        site.statements->connection().execute(QStringLiteral("SET IDENTITY_INSERT Patient_Files..tbPatientImage ON"));
+        site.statements->connection().execute(QStringLiteral("INSERT INTO Patient_Files..tbPatientImage (%1) SELECT %1 FROM "
+                                                             "Patient_DATA..tbPatientImage WHERE ID > (SELECT MAX(ID) - 500 FROM "
+                                                             "Patient_DATA..tbPatientImage)")
+                                                  .arg(columns));
+        site.statements->connection().execute(QStringLiteral("SET IDENTITY_INSERT Patient_Files..tbPatientImage OFF"));
+        for (int tick = 0; tick < 4 && !copy.complete(0); ++tick)
+            copy.step();
+        QCOMPARE(site.count(QStringLiteral("Patient_Files..tbPatientImage")), 4500);
+        QVERIFY(copy.complete(0));
+    }
+
     void percentFormat_data()
     {
         QTest::addColumn<double>("percent");
