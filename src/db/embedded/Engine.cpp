@@ -1,5 +1,6 @@
 #include "db/embedded/Engine.h"
 #include "db/embedded/AttachManager.h"
+#include "db/embedded/BatchKey.h"
 #include "db/embedded/ErrorText.h"
 #include "db/embedded/SqlFunctions.h"
 #include "db/embedded/StaleJournals.h"
@@ -183,6 +184,17 @@ void Engine::exec(const QString &sql)
     }
 }
 
+void Engine::control(const QString &sql)
+{
+    // Transaction and savepoint statements run for every row the programs write: kept
+    // prepared, as the statements they wrap are.
+    const auto ps = prepare(sql, nullptr);
+    const int rc = sqlite3_step(ps->stmt);
+    sqlite3_reset(ps->stmt);
+    if (rc != SQLITE_DONE)
+        throw DbError(serverErrorText(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, nullptr));
+}
+
 void Engine::schemaChanged()
 {
     m_batches.clear();
@@ -240,23 +252,23 @@ std::shared_ptr<PreparedStatement> Engine::prepare(const QString &sql, const Rew
 
 std::shared_ptr<Engine::Batch> Engine::batchFor(const QString &text, bool forUpdate, QStringList *literals)
 {
-    QVector<Token> tokens = tokenize(text);
     // The cache key leaves the string literals out: statements that differ only in their
     // values (the program writes values into its SQL) share one rewrite and one prepared
     // statement, the values travelling as parameters.
-    QString key = m_defaultSchema + QChar(0x1f) + (forUpdate ? QLatin1Char('u') : QLatin1Char('r'));
-    key.reserve(text.size() + 16);
-    for (Token &t : tokens) {
-        if (!t.pre.isEmpty())
-            key += QLatin1Char(' ');
-        if (t.kind == TokKind::String) {
-            t.literal = int(literals->size());
-            literals->append(t.stringValue());
-            key += QStringLiteral("'?'");
-        } else {
-            key += t.text;
-        }
+    const QString prefix = m_defaultSchema + QChar(0x1f) + (forUpdate ? QLatin1Char('u') : QLatin1Char('r'));
+    {
+        // A batch seen before is found from its text alone, without tokenizing it again.
+        QString key = prefix;
+        key.reserve(prefix.size() + text.size());
+        if (batchKey(text, &key, literals))
+            if (auto b = m_batches.get(key); b && (!b->exact || b->text == text))
+                return b;
+        literals->clear();
     }
+    QVector<Token> tokens = tokenize(text);
+    QString key = prefix;
+    key.reserve(prefix.size() + text.size());
+    appendTokenKey(tokens, &key, literals);
     if (auto b = m_batches.get(key); b && (!b->exact || b->text == text))
         return b;
     auto b = std::make_shared<Batch>();
@@ -400,20 +412,20 @@ void Engine::runStatement(const Rewritten &r, Run &run)
             execSql(r.sql.first(), &r, run);
         } else {
             // One T-SQL statement made of several SQLite ones: all or nothing.
-            exec(QStringLiteral("SAVEPOINT norvix_statement"));
+            control(QStringLiteral("SAVEPOINT norvix_statement"));
             try {
                 if (r.action == A::AddIdentity)
                     addIdentity(r);
                 for (const QString &sql : r.sql)
                     execSql(sql, &r, run);
             } catch (...) {
-                exec(QStringLiteral("ROLLBACK TO norvix_statement"));
-                exec(QStringLiteral("RELEASE norvix_statement"));
+                control(QStringLiteral("ROLLBACK TO norvix_statement"));
+                control(QStringLiteral("RELEASE norvix_statement"));
                 if (r.ddl)
                     schemaChanged();
                 throw;
             }
-            exec(QStringLiteral("RELEASE norvix_statement"));
+            control(QStringLiteral("RELEASE norvix_statement"));
         }
         if (r.ddl)
             schemaChanged();
@@ -443,16 +455,16 @@ void Engine::runStatement(const Rewritten &r, Run &run)
         rollback();
         return;
     case A::SelectInto:
-        exec(QStringLiteral("SAVEPOINT norvix_statement"));
+        control(QStringLiteral("SAVEPOINT norvix_statement"));
         try {
             selectInto(r, run);
         } catch (...) {
-            exec(QStringLiteral("ROLLBACK TO norvix_statement"));
-            exec(QStringLiteral("RELEASE norvix_statement"));
+            control(QStringLiteral("ROLLBACK TO norvix_statement"));
+            control(QStringLiteral("RELEASE norvix_statement"));
             schemaChanged();
             throw;
         }
-        exec(QStringLiteral("RELEASE norvix_statement"));
+        control(QStringLiteral("RELEASE norvix_statement"));
         schemaChanged();
         return;
     case A::Noop:
@@ -631,7 +643,7 @@ void Engine::begin()
     // would otherwise find another writer ahead of it and fail at once, without waiting,
     // which SQLite does to avoid a deadlock between two readers that both want to write.
     if (m_tranCount == 0 && sqlite3_get_autocommit(m_db))
-        exec(QStringLiteral("BEGIN IMMEDIATE"));
+        control(QStringLiteral("BEGIN IMMEDIATE"));
     ++m_tranCount;
 }
 
@@ -644,7 +656,7 @@ void Engine::commit()
     if (sqlite3_get_autocommit(m_db))
         return;
     try {
-        exec(QStringLiteral("COMMIT"));
+        control(QStringLiteral("COMMIT"));
     } catch (...) {
         m_tranCount = 1;   // the transaction is still open; the caller may roll it back
         throw;
@@ -657,7 +669,7 @@ void Engine::rollback()
         throw DbError(QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     m_tranCount = 0;
     if (!sqlite3_get_autocommit(m_db))
-        exec(QStringLiteral("ROLLBACK"));
+        control(QStringLiteral("ROLLBACK"));
 }
 
 } // namespace db::embedded

@@ -89,6 +89,7 @@ private:
     void selectInto(const Rewritten &r, Run &run);
     void addIdentity(const Rewritten &r);
     void exec(const QString &sql);
+    void control(const QString &sql);
     std::shared_ptr<PreparedStatement> prepare(const QString &sql, const Rewritten *r);
     void schemaChanged();
     bool tableExists(const QString &schema, const QString &table);
