@@ -244,6 +244,56 @@ void BM_RewriteVsPrepareRatio(benchmark::State &state)
 }
 BENCHMARK(BM_RewriteVsPrepareRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A statement the program sends again and again with other values written into it: the
+// adapter finds its rewrite and prepared statement again, the bare side prepares the
+// rewritten text with the values in it (what a program writing its values pays on SQLite).
+// Both run it; the counter "ratio" is adapter over bare (target < 1.2).
+void BM_RepeatedStatementRatio(benchmark::State &state)
+{
+    AdapterFeed adapter;
+    BareFeed bare;
+    db::Connection &conn = adapter.conn;
+    FixedContext ctx;
+    const QString templates[] = {
+        QString::fromUtf8(kStatements[0]),
+        QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum =  '%1'  WHERE HOSPITALID='1'  "),
+        QStringLiteral("SELECT BILL_Hospital,BILL_Pharma FROM PATIENT_DATA..tbPatient2 WHERE IDNum='P%1' "),
+        QString::fromUtf8(kStatements[3]),
+    };
+    const int n = 400;
+    // The texts of a run, each with its own value, made before the clocks start.
+    QVector<QString> texts;
+    QVector<QByteArray> rewritten;
+    for (int i = 0; i < n; ++i)
+        for (const QString &t : templates) {
+            texts.append(t.contains(QLatin1String("%1")) ? t.arg(i % 50) : t);
+            rewritten.append(rewriteOnce(ctx, texts.last()).toUtf8());
+        }
+    double adapterNs = 0, bareNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        for (const QString &sql : std::as_const(texts))
+            benchmark::DoNotOptimize(conn.driver()->query(sql, false, {}));
+        adapterNs += double(t.nsecsElapsed());
+        t.restart();
+        for (const QByteArray &sql : std::as_const(rewritten)) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(bare.db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+                state.SkipWithError(sqlite3_errmsg(bare.db));
+            while (sqlite3_step(st) == SQLITE_ROW)
+                benchmark::DoNotOptimize(sqlite3_column_value(st, 0));
+            sqlite3_finalize(st);
+        }
+        bareNs += double(t.nsecsElapsed());
+    }
+    const double statements = double(texts.size()) * double(state.iterations());
+    state.counters["adapter_us_per_stmt"] = adapterNs / 1000.0 / statements;
+    state.counters["bare_us_per_stmt"] = bareNs / 1000.0 / statements;
+    state.counters["ratio"] = adapterNs / bareNs;
+}
+BENCHMARK(BM_RepeatedStatementRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_FeedAdapter(benchmark::State &state)
 {
     AdapterFeed f;
