@@ -1,8 +1,10 @@
 // The embedded engine's T-SQL adapter against the bare SQLite C API:
 //  - the rewrite cost of typical statements (and the cost of SQLite preparing the result);
-//  - a 20-row bill-totals feed: the feed query, per row a transaction that reads and updates
-//    the patient's totals through an updatable result and moves the watermark.
-// BM_*Ratio report the adapter's time over the bare time as the counter "ratio" (target < 2).
+//  - a statement sent again with other values written into it (target < 1.2);
+//  - a 20-row bill-totals feed sent as the bill updater sends it: the feed query, per row a
+//    transaction that moves the watermark (reading @@ROWCOUNT in the same batch), reads the
+//    patient's totals and writes them back, all with parameters (target < 1.2).
+// BM_*Ratio report the adapter's time over the bare time as the counter "ratio".
 // Databases live in /dev/shm when it exists, so that the figures are the engines' own work
 // and not the disk's sync time, which both sides pay alike.
 #include "db/Connection.h"
@@ -72,23 +74,24 @@ struct AdapterFeed {
     }
     void run()
     {
-        db::Recordset feed = conn.openRecordset(QString::fromUtf8(kStatements[0]));
-        if (feed.recordCount() < 20)
+        const db::ResultSet feed = conn.query(QString::fromUtf8(kStatements[0]));
+        if (feed.rows.size() < 20)
             conn.execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = 0"));
-        for (; !feed.eof(); feed.moveNext()) {
-            const QString id = feed.field(QStringLiteral("IDNum")).toString();
-            const double amount = feed.field(QStringLiteral("Amount")).toDouble();
-            const QString seq = feed.field(QStringLiteral("SequenceNumber")).toString();
+        for (const db::Row &row : feed.rows) {
+            const QVariant seq = row.at(0), id = row.at(1);
+            const double amount = row.at(3).toDouble();
             db::Transaction t(conn);
-            db::Recordset p = conn.openRecordset(
-                QStringLiteral("SELECT BILL_Hospital,BILL_Pharma FROM PATIENT_DATA..tbPatient2 WHERE IDNum='%1' ").arg(id),
-                db::CursorType::ForwardOnly, db::LockType::Optimistic);
-            if (!p.eof()) {
-                p.setField(QStringLiteral("BILL_Hospital"), p.field(QStringLiteral("BILL_Hospital")).toDouble() + amount);
-                p.update();
+            const QVariant moved = conn.scalar(
+                QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = ? WHERE HOSPITALID='1' "
+                               "AND Last_tbBillDailyBill_SequenceNum < ?; SELECT @@ROWCOUNT"),
+                {seq, seq});
+            if (moved.toLongLong() == 1) {
+                const db::ResultSet p = conn.query(
+                    QStringLiteral("SELECT BILL_Hospital,BILL_Pharma FROM PATIENT_DATA..tbPatient2 WHERE IDNum=?"), {id});
+                if (!p.rows.isEmpty())
+                    conn.execute(QStringLiteral("UPDATE PATIENT_DATA..tbPatient2 SET BILL_Hospital=?,BILL_Pharma=? WHERE IDNum=?"),
+                                 {p.rows.first().at(0).toDouble() + amount, p.rows.first().at(1), id});
             }
-            conn.execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum =  '%1'  "
-                                        "WHERE HOSPITALID='1'  ").arg(seq));
             t.commit();
         }
     }
@@ -109,9 +112,10 @@ struct BareFeed {
         feed = prepare("SELECT SequenceNumber, IDNum, DRCR, Amount, RevenueID FROM billing.tbBillDailyBill WHERE 1=1 AND "
                        "SequenceNumber > (SELECT Last_tbBillDailyBill_SequenceNum FROM patient_data.tbHospitalInfo LIMIT 1) "
                        "ORDER BY SequenceNumber ASC LIMIT 20");
-        select = prepare("SELECT BILL_Hospital, BILL_Pharma, rowid FROM patient_data.tbPatient2 WHERE IDNum = ?");
-        update = prepare("UPDATE patient_data.tbPatient2 SET BILL_Hospital = ? WHERE rowid = ?");
-        mark = prepare("UPDATE patient_data.tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = ? WHERE HospitalID = '1'");
+        select = prepare("SELECT BILL_Hospital, BILL_Pharma FROM patient_data.tbPatient2 WHERE IDNum = ?");
+        update = prepare("UPDATE patient_data.tbPatient2 SET BILL_Hospital = ?1, BILL_Pharma = ?2 WHERE IDNum = ?3");
+        mark = prepare("UPDATE patient_data.tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = ?1 WHERE HospitalID = '1' "
+                       "AND Last_tbBillDailyBill_SequenceNum < ?1");
         reset = prepare("UPDATE patient_data.tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = 0");
         begin = prepare("BEGIN");
         commit = prepare("COMMIT");
@@ -148,20 +152,23 @@ struct BareFeed {
             step(reset);
         for (const Bill &b : bills) {
             step(begin);
-            const QByteArray id = b.id.toUtf8();
-            sqlite3_bind_text(select, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(select) == SQLITE_ROW) {
-                const double total = sqlite3_column_double(select, 0) + b.amount;
-                const qint64 rowid = sqlite3_column_int64(select, 2);
-                sqlite3_reset(select);
-                sqlite3_bind_double(update, 1, total);
-                sqlite3_bind_int64(update, 2, rowid);
-                step(update);
-            } else {
-                sqlite3_reset(select);
-            }
             sqlite3_bind_int64(mark, 1, b.seq);
             step(mark);
+            if (sqlite3_changes(db) == 1) {
+                const QByteArray id = b.id.toUtf8();
+                sqlite3_bind_text(select, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+                if (sqlite3_step(select) == SQLITE_ROW) {
+                    const double total = sqlite3_column_double(select, 0) + b.amount;
+                    const double pharma = sqlite3_column_double(select, 1);
+                    sqlite3_reset(select);
+                    sqlite3_bind_double(update, 1, total);
+                    sqlite3_bind_double(update, 2, pharma);
+                    sqlite3_bind_text(update, 3, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+                    step(update);
+                } else {
+                    sqlite3_reset(select);
+                }
+            }
             step(commit);
         }
     }

@@ -110,6 +110,7 @@ void Engine::open(const QString &folder, const QString &database)
 void Engine::close()
 {
     m_batches.clear();
+    m_texts.clear();
     m_statements.clear();
     m_columns.clear();
     m_attach.reset();
@@ -198,6 +199,7 @@ void Engine::control(const QString &sql)
 void Engine::schemaChanged()
 {
     m_batches.clear();
+    m_texts.clear();
     m_columns.clear();
 }
 
@@ -252,6 +254,21 @@ std::shared_ptr<PreparedStatement> Engine::prepare(const QString &sql, const Rew
 
 std::shared_ptr<Engine::Batch> Engine::batchFor(const QString &text, bool forUpdate, QStringList *literals)
 {
+    // The program sends most statements as the same text every time (values as parameters):
+    // those are found by their text alone.
+    if (auto known = m_texts.get(text); known && known->forUpdate == forUpdate && known->schema == m_defaultSchema) {
+        *literals = known->literals;
+        return known->batch;
+    }
+    auto b = batchByKey(text, forUpdate, literals);
+    // A long script runs once; keeping it would only crowd out the statements that repeat.
+    if (text.size() <= 64 * 1024)
+        m_texts.put(text, std::make_shared<KnownText>(KnownText{b, *literals, m_defaultSchema, forUpdate}));
+    return b;
+}
+
+std::shared_ptr<Engine::Batch> Engine::batchByKey(const QString &text, bool forUpdate, QStringList *literals)
+{
     // The cache key leaves the string literals out: statements that differ only in their
     // values (the program writes values into its SQL) share one rewrite and one prepared
     // statement, the values travelling as parameters.
@@ -280,7 +297,6 @@ std::shared_ptr<Engine::Batch> Engine::batchFor(const QString &text, bool forUpd
             b->exact = true;
     b->rewritten.resize(b->statements.size());
     b->text = text;
-    // A long script runs once; keeping it would only crowd out the statements that repeat.
     if (text.size() <= 64 * 1024)
         m_batches.put(key, b);
     return b;

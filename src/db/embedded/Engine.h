@@ -79,7 +79,17 @@ private:
         bool haveResult = false;
     };
 
+    // A batch text seen before: its batch and its literals, for the default database and the
+    // kind of run it was seen with.
+    struct KnownText {
+        std::shared_ptr<Batch> batch;
+        QStringList literals;
+        QString schema;
+        bool forUpdate = false;
+    };
+
     std::shared_ptr<Batch> batchFor(const QString &text, bool forUpdate, QStringList *literals);
+    std::shared_ptr<Batch> batchByKey(const QString &text, bool forUpdate, QStringList *literals);
     void runRange(Batch &b, int from, int to, Run &run);
     int unitEnd(const Batch &b, int i);
     const Rewritten &rewritten(Batch &b, int i, Run &run);
@@ -110,6 +120,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     std::chrono::steady_clock::time_point m_busySince;
     LruCache<Batch> m_batches{300};
+    LruCache<KnownText> m_texts{300};
     LruCache<PreparedStatement> m_statements{300};
     QHash<QString, QVector<ColumnInfo>> m_columns;
 };
