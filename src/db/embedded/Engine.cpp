@@ -512,13 +512,20 @@ void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
     const int nc = sqlite3_column_count(st);
     const bool collect = nc > 0 && !run.haveResult;
     ResultSet rs;
-    QVector<ReadAs> how;
     if (collect) {
-        for (int c = 0; c < nc; ++c) {
-            rs.columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
-            how.append(readAsFor(sqlite3_column_decltype(st, c)));
+        const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (ps->describedAt != prepared || ps->columns.size() != nc) {
+            ps->columns.clear();
+            ps->how.clear();
+            for (int c = 0; c < nc; ++c) {
+                ps->columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
+                ps->how.append(readAsFor(sqlite3_column_decltype(st, c)));
+            }
+            ps->describedAt = prepared;
         }
+        rs.columns = ps->columns;
     }
+    const QVector<ReadAs> &how = ps->how;
     if (m_timeoutSeconds > 0)
         m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeoutSeconds);
     int rc;

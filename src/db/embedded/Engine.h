@@ -4,6 +4,7 @@
 #include "db/embedded/LruCache.h"
 #include "db/embedded/Rewritten.h"
 #include "db/embedded/StatementSplitter.h"
+#include "db/embedded/ValueConversion.h"
 
 #include <chrono>
 #include <memory>
@@ -20,6 +21,10 @@ class FolderUsers;
 // A prepared statement kept for reuse; finalized when the last user lets go.
 struct PreparedStatement {
     sqlite3_stmt *stmt = nullptr;
+    // Its result columns and how to read each, taken again when SQLite has prepared it anew.
+    QStringList columns;
+    QVector<ReadAs> how;
+    int describedAt = -1;   // the statement's re-prepare count when they were taken
     ~PreparedStatement();
 };
 

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void transactionSpansTwoDatabaseFiles();
     void moreDatabasesThanCanBeAttached();
     void valuesComeBackTyped();
+    void repeatedQuerySeesChangedColumns();
     void parametersBindInOrder();
     void repeatedStatementsTakeTheirOwnValues_data();
     void repeatedStatementsTakeTheirOwnValues();
@@ -155,6 +156,26 @@ void TestEmbeddedEngine::moreDatabasesThanCanBeAttached()
     h.conn.rollbackTrans();
     QVERIFY2(error.contains(QLatin1String("at most")), qPrintable(error));
     QCOMPARE(h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Site0..t")).toInt(), 1);
+}
+
+// A repeated query keeps its prepared statement and what it knows of its columns: a second
+// connection changing the table must still show in the columns' names and types.
+void TestEmbeddedEngine::repeatedQuerySeesChangedColumns()
+{
+    Hospital h;
+    h.conn.execute(QStringLiteral("CREATE TABLE tbShape (a int)"));
+    h.conn.execute(QStringLiteral("INSERT INTO tbShape VALUES (1)"));
+    const QString sql = QStringLiteral("SELECT * FROM tbShape");
+    QCOMPARE(h.conn.query(sql).columns, QStringList{QStringLiteral("a")});
+    db::Connection other;
+    other.open(h.cs(QStringLiteral("Patient_DATA")));
+    other.execute(QStringLiteral("DROP TABLE tbShape"));
+    other.execute(QStringLiteral("CREATE TABLE tbShape (b datetime)"));
+    other.execute(QStringLiteral("INSERT INTO tbShape VALUES ('2026-12-01 10:00:00')"));
+    h.conn.query(sql);   // meets the change: SQLite prepares the statement anew
+    const db::ResultSet r = h.conn.query(sql);
+    QCOMPARE(r.columns, QStringList{QStringLiteral("b")});
+    QCOMPARE(r.rows.first().first().typeId(), QMetaType::QDateTime);
 }
 
 void TestEmbeddedEngine::valuesComeBackTyped()
