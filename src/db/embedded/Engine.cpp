@@ -296,6 +296,9 @@ std::shared_ptr<Engine::Batch> Engine::batchByKey(const QString &text, bool forU
         if (!assignParameters(b->statements[i], &b->userParams[i], &b->literalSlots[i]))
             b->exact = true;
     b->rewritten.resize(b->statements.size());
+    for (int i = 0; i < b->statements.size(); ++i)
+        if (failsBeforeTheBatch(b->statements.at(i)))
+            b->early.append(i);
     b->text = text;
     if (text.size() <= 64 * 1024)
         m_batches.put(key, b);
@@ -326,9 +329,8 @@ Engine::Outcome Engine::run(const QString &text, const QVector<QVariant> &params
     run.params = &params;
     run.forUpdate = forUpdate;
     try {
-        for (int i = 0; i < b->statements.size(); ++i)
-            if (failsBeforeTheBatch(b->statements.at(i)))
-                rewritten(*b, i, run);
+        for (int i : std::as_const(b->early))
+            rewritten(*b, i, run);
         runRange(*b, 0, int(b->statements.size()), run);
     } catch (...) {
         m_attach->unpinAll();

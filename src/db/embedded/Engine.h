@@ -69,6 +69,7 @@ private:
         QVector<int> userParams;            // the ? of each statement
         QVector<QVector<int>> literalSlots; // per statement: batch literal of ?(U+1), ?(U+2) ...
         QVector<std::optional<Rewritten>> rewritten;
+        QVector<int> early;                 // statements rewritten before any statement runs
         bool exact = false;                 // some literal is in the rewritten text itself
         QString text;                       // the batch as first seen (checked when exact)
     };
