@@ -174,23 +174,26 @@ struct BareFeed {
     }
 };
 
-// Stand-in for the engine when only the rewrite is measured.
+// Stand-in for the engine when only the rewrite is measured; like the engine, it knows a
+// table's columns once read.
 class FixedContext : public RewriteContext {
 public:
-    QString defaultSchema() const override { return QStringLiteral("patient_data"); }
-    QString attach(const QString &db) override { return db.toLower(); }
-    QVector<ColumnInfo> columns(const QString &, const QString &) override
+    FixedContext()
     {
-        QVector<ColumnInfo> cols;
         for (const char *c : {"IDNum:varchar(20)", "Company:varchar(50)", "HospitalID:varchar(10)", "BILL_Pharma:money"}) {
             const QStringList nameType = QString::fromLatin1(c).split(QLatin1Char(':'));
             ColumnInfo info;
             info.name = nameType.at(0);
             info.type = nameType.at(1);
-            cols.append(info);
+            m_columns.append(info);
         }
-        return cols;
     }
+    QString defaultSchema() const override { return QStringLiteral("patient_data"); }
+    QString attach(const QString &db) override { return db.toLower(); }
+    QVector<ColumnInfo> columns(const QString &, const QString &) override { return m_columns; }
+
+private:
+    QVector<ColumnInfo> m_columns;
 };
 
 QString rewriteOnce(FixedContext &ctx, const QString &sql)
