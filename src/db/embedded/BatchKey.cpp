@@ -2,30 +2,6 @@
 
 namespace db::embedded {
 
-namespace {
-
-bool isIdentPart(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'$' || c == u'@';
-}
-
-// Index just past a literal delimited by `close`, where a doubled close stands for itself.
-qsizetype pastDelimited(const QChar *p, qsizetype n, qsizetype start, char16_t close)
-{
-    for (qsizetype i = start + 1; i < n; ++i) {
-        if (p[i] == close) {
-            if (i + 1 < n && p[i + 1] == close) {
-                ++i;
-                continue;
-            }
-            return i + 1;
-        }
-    }
-    return -1;
-}
-
-} // namespace
-
 bool batchKey(const QString &text, QString *key, QStringList *literals)
 {
     const QChar *p = text.constData();
@@ -68,7 +44,7 @@ bool batchKey(const QString &text, QString *key, QStringList *literals)
             if (c != u'\'' && i > 0 && !blank && isIdentPart(p[i - 1]))
                 return false;
             const qsizetype open = c == u'\'' ? i : i + 1;
-            const qsizetype end = pastDelimited(p, n, open, u'\'');
+            const qsizetype end = scanDelimited(text, int(open), u'\'');
             if (end < 0)
                 return false;
             separate();
@@ -76,7 +52,7 @@ bool batchKey(const QString &text, QString *key, QStringList *literals)
             literals->append(text.mid(open + 1, end - open - 2).replace(QLatin1String("''"), QLatin1String("'")));
             i = end;
         } else if (c == u'[' || c == u'"') {
-            const qsizetype end = pastDelimited(p, n, i, c == u'[' ? u']' : u'"');
+            const qsizetype end = scanDelimited(text, int(i), c == u'[' ? u']' : u'"');
             if (end < 0)
                 return false;
             separate();
