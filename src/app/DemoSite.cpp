@@ -41,8 +41,17 @@ bool ensureSite(const QString &dir, QString *error)
         if (!root.mkpath(QStringLiteral("db")))
             throw db::DbError(QStringLiteral("Cannot create the folder %1").arg(root.filePath(QStringLiteral("db"))));
         const QString dbFolder = root.filePath(QStringLiteral("db"));
-        if (!db::sampleHospitalExists(dbFolder))
+        if (!db::sampleHospitalExists(dbFolder)) {
+            // Some databases but not all: a site made by an earlier version, before the sample
+            // hospital grew. Building over it would fail half-way; rebuilding it would throw
+            // away what was done on it. The operator decides.
+            if (!QDir(dbFolder).entryList({QStringLiteral("*.sqlite")}, QDir::Files).isEmpty())
+                throw db::DbError(QStringLiteral("The demo site in %1 was made by an earlier version of the program and "
+                                                 "lacks some of the sample hospital's databases. Delete the folder to "
+                                                 "make a new demo site.")
+                                      .arg(QDir::toNativeSeparators(root.absolutePath())));
             db::createSampleHospital(dbFolder);
+        }
         if (!QFileInfo::exists(root.filePath(QStringLiteral("DBServer.txt"))))
             SaveDBServer(root.absolutePath(), connectionString(root.absolutePath()));
         pointUpdateServerAt(QDir::cleanPath(dbFolder));

@@ -1,9 +1,11 @@
 #include "billing/PassWindow.h"
 
+#include "app/frmLog.h"
 #include "app/modWin.h"
 #include "billing/TimerEnabled.h"
 
 #include <QCloseEvent>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 namespace billing {
@@ -20,6 +22,10 @@ PassWindow::PassWindow(QWidget *parent, int timer1Interval)
 void PassWindow::attachControls(QPlainTextEdit *text1, QWidget *fraRunning)
 {
     m_log = WindowLogBox(text1);
+    // The log's columns line up only in a fixed-pitch face; the designed one is not on every
+    // system. Long lines wrap at the window's edge instead of running out of sight.
+    text1->setFont(QFont(frmLog::fixedPitchFamily(), text1->font().pointSize()));
+    text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_fraRunning = fraRunning;
     // The blinking frame keeps its place while hidden, so nothing below it jumps.
     QSizePolicy policy = m_fraRunning->sizePolicy();

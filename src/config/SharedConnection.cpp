@@ -6,6 +6,7 @@
 #include "config/ObjectFactory.h"
 #include "config/WriteLog.h"
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "db/DbError.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
@@ -107,11 +108,8 @@ void OpenDB()
             shared::connection().open(state().connectionString);
             state().connected = true;
         }
-    } catch (const db::DbError &e) {
-        WriteLog(e.description(), false);
-        state().noDatabase = true;
     } catch (const std::exception &e) {
-        WriteLog(QString::fromUtf8(e.what()), false);
+        WriteLog(db::connectionFailure(state().connectionString, db::errorDescription(e)), false);
         state().noDatabase = true;
     }
 }

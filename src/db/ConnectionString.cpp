@@ -72,4 +72,14 @@ QString ConnectionString::embeddedFolder() const
     return QString();
 }
 
+QString connectionFailure(const QString &connectionString, const QString &reason)
+{
+    const ConnectionString cs = ConnectionString::parse(connectionString);
+    const QString server = cs.server().isEmpty() ? QStringLiteral("(no server)") : cs.server();
+    QString where = QStringLiteral("Cannot connect to ") + server;
+    if (!cs.database().isEmpty())
+        where += QStringLiteral(", database ") + cs.database();
+    return where + QStringLiteral(": ") + reason;
+}
+
 } // namespace db

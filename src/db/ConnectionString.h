@@ -33,4 +33,8 @@ private:
     QList<QPair<QString, QString>> m_pairs;
 };
 
+// "Cannot connect to <server>, database <name>: <reason>": a failed connection named by
+// where it went (never by its password), followed by the driver's own words.
+QString connectionFailure(const QString &connectionString, const QString &reason);
+
 } // namespace db

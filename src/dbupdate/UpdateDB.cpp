@@ -158,7 +158,9 @@ bool UpdateDB::RunPendingUpdates(QString *error)
             m_env.letEventsRun();
             m_worker->SourceIDX = 0;
             m_worker->fields.id = id;
-            m_worker->LoadUpdate(QStringLiteral("ID"), 0);
+            // A script that is no longer there did not run: the version stays.
+            if (!m_worker->LoadUpdate(QStringLiteral("ID"), 0))
+                continue;
             // A NULL dbversion compares as unknown, never as smaller, and stays NULL.
             const QVariant current = version.field(QStringLiteral("dbversion"));
             if (!current.isNull() && Val(current.toString()) < Val(id)) {

@@ -21,9 +21,11 @@ bool connectUpdateServer(db::Connection &conn, const QString &host, const std::f
         if (conn.isOpen())
             conn.close();
         conn.open(updateServerConnectionString(host));
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        // The message stays the first words (operators and scripts look for it); the host and
+        // the driver's reason follow, so the log says what to put right.
         if (log)
-            log(QStringLiteral("Cannot connect to update server."));
+            log(QStringLiteral("Cannot connect to update server. ") + host + QStringLiteral(": ") + db::errorDescription(e));
         return false;
     }
     if (log)

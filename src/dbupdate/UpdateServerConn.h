@@ -14,5 +14,6 @@ db::Connection &UpdateServerConn();
 QString updateServerConnectionString(const QString &host);
 
 // cmdConnectDB: closes the connection when open and opens it again for `host`. Logs
-// "Connected to update server." or, on any error, "Cannot connect to update server.".
+// "Connected to update server." or, on any error, "Cannot connect to update server. " followed by
+// the host and the driver's reason.
 bool connectUpdateServer(db::Connection &conn, const QString &host, const std::function<void(const QString &)> &log);

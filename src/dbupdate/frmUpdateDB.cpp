@@ -52,6 +52,10 @@ frmUpdateDB::frmUpdateDB(QWidget *parent)
 frmUpdateDB::~frmUpdateDB()
 {
     m_job.view = nullptr;
+    // The grids' models read the job's rows, which go before the base class hides and
+    // deletes the views: the views must not ask the models for anything after this.
+    m_ui->lstUpdateView_0->setModel(nullptr);
+    m_ui->lstUpdateView_1->setModel(nullptr);
 }
 
 void frmUpdateDB::load()
@@ -70,8 +74,10 @@ void frmUpdateDB::load()
     setColumnWidths(1);
 
     move(0, y());
-    if (QWidget *log = windows::show(QStringLiteral("frmLog")))
+    if (QWidget *log = windows::show(QStringLiteral("frmLog"))) {
         log->move(frameGeometry().right() + 1, y());
+        keepOnScreen(log);   // beside a wide window it would land past the screen's edge
+    }
 
     m_ui->chkAutoUpdate->setChecked(settings::autoUpdate() == 1);
     const QDate today = platform::clock().now().date();

@@ -362,6 +362,7 @@ private Q_SLOTS:
         QFETCH(QStringList, before);
         db::Connection c;
         openSite(c);
+        const int rows = c.scalar(QStringLiteral("select count(*) from Station.dbo.tbNurseLogBook")).toInt();
         for (const QString &name : FourIndexes)
             c.execute(QStringLiteral("DROP INDEX %1 ON Station.dbo.tbNurseLogBook").arg(name));
         for (const QString &name : before)
@@ -372,7 +373,7 @@ private Q_SLOTS:
         QVERIFY(m_dialogs.shown.isEmpty());
         QCOMPARE(indexesOfNurseLogBook(c), FourIndexes);
         QCOMPARE(c.defaultDatabase().toUpper(), QStringLiteral("STATION"));
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from tbNurseLogBook")).toInt(), 5);
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from tbNurseLogBook")).toInt(), rows);
     }
 
     void indexRebuildWithoutTheTableIsReported()

@@ -4,6 +4,8 @@
 #include "db/Connection.h"
 #include "dbupdate/UpdateServerConn.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +51,22 @@ private Q_SLOTS:
         QVERIFY2(connectUpdateServer(conn, host, [&](const QString &t) { log << t; }), qPrintable(host));
         QCOMPARE(log, QStringList{QStringLiteral("Connected to update server.")});
         QVERIFY(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Updates.dbo.DBUpdates")).toInt() >= 0);
+    }
+
+    // A site made before the sample hospital grew: said so, left as it is.
+    void siteOfAnEarlierVersionIsLeftAlone()
+    {
+        QTemporaryDir site;
+        QString error;
+        QVERIFY2(demo::ensureSite(site.path(), &error), qPrintable(error));
+        const QString gone = site.filePath(QStringLiteral("db/payroll.sqlite"));
+        QVERIFY(QFile::remove(gone));
+        const qint64 patientData = QFileInfo(site.filePath(QStringLiteral("db/patient_data.sqlite"))).size();
+        QVERIFY(!demo::ensureSite(site.path(), &error));
+        QVERIFY2(error.contains(QStringLiteral("earlier version")) && error.contains(QStringLiteral("Delete the folder")),
+                 qPrintable(error));
+        QVERIFY(!QFile::exists(gone));
+        QCOMPARE(QFileInfo(site.filePath(QStringLiteral("db/patient_data.sqlite"))).size(), patientData);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "BillingFixture.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTest>
 
 #include "billing/frmBillRoomAccomodation.h"
@@ -16,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -352,6 +355,10 @@ private Q_SLOTS:
             w->resize(900, 600);
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w));
+            // The log box wraps its lines and lines its columns up in a fixed-pitch face.
+            auto *text1 = child<QPlainTextEdit>(w, "Text1");
+            QCOMPARE(text1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+            QVERIFY(QFontDatabase::isFixedPitch(QFontInfo(text1->font()).family()));
             auto *fraRunning = child<QFrame>(w, "fraRunning");
             auto places = [w, fraRunning] {
                 QList<QRect> r;

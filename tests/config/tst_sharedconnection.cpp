@@ -1,3 +1,4 @@
+#include "db/ConnectionString.h"
 #include "SiteFixture.h"
 
 #include "config/CurrentUser.h"
@@ -70,6 +71,10 @@ private Q_SLOTS:
         if (logged) { // the open error is the only entry, put on top of the empty log
             QVERIFY(site.log.content.endsWith(LogSeparator));
             QVERIFY(site.log.content.size() > LogSeparator.size());
+            // It names where the connection went and the driver's reason, never the password.
+            const db::ConnectionString cs = db::ConnectionString::parse(site.connectionString());
+            QVERIFY2(site.log.content.startsWith(QStringLiteral("Cannot connect to ") + cs.server() + QStringLiteral(", database ")),
+                     qPrintable(site.log.content));
         }
         if (dbServer == u"ok" || dbServer == u"no database file") {
             if (callOpen)

@@ -267,6 +267,21 @@ private Q_SLOTS:
         QCOMPARE(job.worker().Mode, 0);
     }
 
+    // A script deleted between the listing and its run raises nothing: the database is not
+    // at that version.
+    void scriptGoneBeforeItsRunRaisesNothing()
+    {
+        DbUpdateFixture fx(2);
+        fx.addLocalScript("3", "CREATE TABLE Build_File.dbo.t3 (a int)");
+        UpdateDB job(fx.env);
+        QVERIFY(job.ListUpdates(0));
+        fx.local.execute(QStringLiteral("DELETE FROM Build_File.dbo.DBUpdates WHERE Version = '3'"));
+        job.RunPendingUpdates();
+        QCOMPARE(fx.dbversion().toInt(), 2);
+        QCOMPARE(fx.logged(QStringLiteral("ID ")).size(), 1);
+        QVERIFY(fx.logged(QStringLiteral("ID ")).first().endsWith(QStringLiteral(" was not found in Build_FILE.dbo.DBUpdates.")));
+    }
+
     void pendingWithoutDbversionColumn()
     {
         DbUpdateFixture fx;

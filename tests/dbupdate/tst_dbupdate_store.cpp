@@ -194,8 +194,11 @@ private Q_SLOTS:
         job.updateServer = QStringLiteral("embedded:") + fx.siteFolder() + QStringLiteral("/nowhere");
         fx.server.close();
         QVERIFY(!job.ListUpdates(1));
-        QCOMPARE(fx.log.first(), QStringLiteral("Cannot connect to update server."));
-        QCOMPARE(fx.log.last(), QStringLiteral("Cannot connect to update server."));
+        for (const QString &entry : {fx.log.first(), fx.log.last()}) {
+            QVERIFY2(entry.startsWith(QStringLiteral("Cannot connect to update server. ") + job.updateServer + QStringLiteral(": ")),
+                     qPrintable(entry));
+            QVERIFY2(entry.contains(QStringLiteral("does not exist")), qPrintable(entry));   // the engine's reason
+        }
         QVERIFY(job.serverConnectFailed());
     }
 

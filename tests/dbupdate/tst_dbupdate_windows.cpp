@@ -15,6 +15,7 @@
 #include "platform/ProgramFolder.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QBrush>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 
@@ -102,6 +104,23 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(w, "txtLogIn_0")->text(),
                  QStringLiteral("PROVIDER=SQLOLEDB;Server=(LOCAL);uid=sa;pwd= ;database=password"));
         delete windows::existing(QStringLiteral("frmAdminTools"));
+    }
+
+    // The log window opens beside this one, but never past the screen's edge.
+    void logWindowBesideButOnTheScreen()
+    {
+        windows::registerWindow(QStringLiteral("frmLog"), [] {
+            auto *log = new QWidget;
+            log->resize(640, 420);
+            return log;
+        });
+        frmUpdateDB *w = openWindow();
+        QWidget *log = windows::existing(QStringLiteral("frmLog"));
+        QVERIFY(log);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(log->frameGeometry()), qPrintable(QStringLiteral("log at %1,%2 beside a window %3 wide")
+                                                                     .arg(log->x()).arg(log->y()).arg(w->frameGeometry().width())));
+        delete log;
     }
 
     void loadListsTheLocalStore()

@@ -664,11 +664,10 @@ void Engine::addIdentity(const Rewritten &r)
 
 void Engine::begin()
 {
-    // The write lock is taken at the start: a transaction that reads first and writes later
-    // would otherwise find another writer ahead of it and fail at once, without waiting,
-    // which SQLite does to avoid a deadlock between two readers that both want to write.
+    // Deferred: an immediate transaction would lock every attached database at once, and a
+    // database not touched yet could then not be detached to make room for another one.
     if (m_tranCount == 0 && sqlite3_get_autocommit(m_db))
-        control(QStringLiteral("BEGIN IMMEDIATE"));
+        control(QStringLiteral("BEGIN"));
     ++m_tranCount;
 }
 

@@ -1,7 +1,9 @@
 #include "db/odbc/OdbcConnectionString.h"
 #include "db/DbError.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QVersionNumber>
 
 namespace db::odbc {
 
@@ -65,11 +67,22 @@ bool integratedSecurity(const ConnectionString &cs)
         || v.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
 }
 
-QString passThrough(const ConnectionString &cs)
+bool namesFreeTds(const QString &driver)
 {
+    return driver.contains(QLatin1String("FreeTDS"), Qt::CaseInsensitive)
+        || driver.contains(QLatin1String("tdsodbc"), Qt::CaseInsensitive);
+}
+
+QString timeoutPair(int seconds) { return QStringLiteral("Timeout=%1").arg(qMax(0, seconds)); }
+
+QString passThrough(const ConnectionString &cs, const QString &version, int commandTimeoutSeconds)
+{
+    const bool freeTds = namesFreeTds(cs.value({"Driver"}));
     QStringList out;
     for (const auto &p : cs.pairs())
-        out << odbcPair(p.first, p.second);
+        out << (freeTds ? freeTdsPair(p.first, p.second, version) : odbcPair(p.first, p.second));
+    if (freeTds && !cs.contains(QStringLiteral("Timeout")))
+        out << timeoutPair(commandTimeoutSeconds);
     return out.join(QLatin1Char(';'));
 }
 
@@ -89,12 +102,46 @@ QString odbcPair(const QString &key, const QString &value)
     return key + QLatin1String("={") + escaped + QLatin1Char('}');
 }
 
-QString translateConnectionString(const ConnectionString &cs, const OdbcPlatform &platform)
+QString freeTdsPair(const QString &key, const QString &value, const QString &version)
+{
+    const QVersionNumber v = QVersionNumber::fromString(version);
+    if (!value.contains(QLatin1Char('}')) || v.isNull() || v >= QVersionNumber(1, 4))
+        return odbcPair(key, value);
+    const bool plain = !value.contains(QLatin1Char(';')) && !value.front().isSpace() && !value.back().isSpace()
+        && value.front() != QLatin1Char('{');
+    if (plain)
+        return key + QLatin1Char('=') + value;
+    if (value.contains(QLatin1String("};")))
+        throw DbError(QStringLiteral("The %1 of the connection holds \"};\", which FreeTDS %2 cannot read; "
+                                     "FreeTDS 1.4 or later can.").arg(key, version));
+    return key + QLatin1String("={") + value + QLatin1Char('}');
+}
+
+QString freeTdsVersionOf(const QString &libraryPath)
+{
+    QFile f(libraryPath);
+    if (libraryPath.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = f.readAll();
+    static const QByteArray mark("freetds v");
+    const qsizetype at = bytes.indexOf(mark);
+    if (at < 0)
+        return QString();
+    qsizetype end = at + mark.size();
+    while (end < bytes.size() && (QChar::fromLatin1(bytes.at(end)).isDigit() || bytes.at(end) == '.'))
+        ++end;
+    return QString::fromLatin1(bytes.mid(at + mark.size(), end - at - mark.size()));
+}
+
+QString translateConnectionString(const ConnectionString &cs, const OdbcPlatform &platform, int commandTimeoutSeconds)
 {
     if (cs.contains(QStringLiteral("Driver")) || cs.contains(QStringLiteral("DSN")))
-        return passThrough(cs);
+        return passThrough(cs, platform.freeTdsVersion, commandTimeoutSeconds);
 
     const ServerParts server = splitServer(cs.server());
+    auto pair = [&](const QString &key, const QString &value) {
+        return platform.windows ? odbcPair(key, value) : freeTdsPair(key, value, platform.freeTdsVersion);
+    };
     QStringList out;
     if (platform.windows) {
         const QString driver = windowsDriver(platform);
@@ -112,16 +159,16 @@ QString translateConnectionString(const ConnectionString &cs, const OdbcPlatform
         if (hasDriver(platform, QStringLiteral("FreeTDS")))
             out << QStringLiteral("DRIVER={FreeTDS}");
         else if (!platform.freeTdsLibrary.isEmpty())
-            out << odbcPair(QStringLiteral("DRIVER"), platform.freeTdsLibrary);
+            out << pair(QStringLiteral("DRIVER"), platform.freeTdsLibrary);
         else
             throw DbError(QStringLiteral("No ODBC driver for SQL Server is installed (FreeTDS, package tdsodbc)."));
         const QString host = isLocalAlias(server.host) ? QStringLiteral("localhost") : server.host;
         if (!server.instance.isEmpty() && server.port.isEmpty()) {
             // FreeTDS asks the server's browser service for the instance's port.
-            out << odbcPair(QStringLiteral("SERVER"), host + QLatin1Char('\\') + server.instance);
+            out << pair(QStringLiteral("SERVER"), host + QLatin1Char('\\') + server.instance);
         } else {
-            out << odbcPair(QStringLiteral("SERVER"), host);
-            out << odbcPair(QStringLiteral("PORT"), server.port.isEmpty() ? QStringLiteral("1433") : server.port);
+            out << pair(QStringLiteral("SERVER"), host);
+            out << pair(QStringLiteral("PORT"), server.port.isEmpty() ? QStringLiteral("1433") : server.port);
         }
         out << QStringLiteral("TDS_Version=7.4") << QStringLiteral("ClientCharset=UTF-8");
     }
@@ -130,15 +177,19 @@ QString translateConnectionString(const ConnectionString &cs, const OdbcPlatform
         out << QStringLiteral("Trusted_Connection=yes");
     } else {
         if (!cs.user().isNull())
-            out << odbcPair(QStringLiteral("UID"), cs.user());
+            out << pair(QStringLiteral("UID"), cs.user());
         if (!cs.password().isNull())
-            out << odbcPair(QStringLiteral("PWD"), cs.password());
+            out << pair(QStringLiteral("PWD"), cs.password());
     }
     if (!cs.database().isEmpty())
-        out << odbcPair(QStringLiteral("DATABASE"), cs.database());
+        out << pair(QStringLiteral("DATABASE"), cs.database());
     const QString app = cs.value({"Application Name", "APP"});
     if (!app.isEmpty())
-        out << odbcPair(QStringLiteral("APP"), app);
+        out << pair(QStringLiteral("APP"), app);
+    // Last, so that no brace-quoted value ends the string: FreeTDS 1.3 keeps the closing
+    // brace of a last value as part of it.
+    if (!platform.windows)
+        out << timeoutPair(commandTimeoutSeconds);
     return out.join(QLatin1Char(';'));
 }
 
@@ -156,6 +207,7 @@ OdbcPlatform currentPlatform(const QStringList &installedDrivers)
     for (const char *place : places) {
         if (QFileInfo::exists(QLatin1String(place))) {
             p.freeTdsLibrary = QLatin1String(place);
+            p.freeTdsVersion = freeTdsVersionOf(p.freeTdsLibrary);
             break;
         }
     }

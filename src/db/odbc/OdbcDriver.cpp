@@ -1,6 +1,7 @@
 #include "db/odbc/OdbcDriver.h"
 #include "db/DbError.h"
 #include "db/odbc/OdbcApi.h"
+#include "db/odbc/OdbcBatch.h"
 #include "db/odbc/OdbcConnectionString.h"
 #include "db/odbc/OdbcDiagnostics.h"
 #include "db/odbc/OdbcUpdateSql.h"
@@ -25,8 +26,8 @@ void freeHandle(SQLSMALLINT type, void *&handle)
 
 } // namespace
 
-// One statement handle, freed when it goes out of scope; runs a batch and walks its results.
-class OdbcDriver::Statement {
+// One statement handle, freed when it goes out of scope; runs a batch and hands out its results.
+class OdbcDriver::Statement : public BatchCursor {
 public:
     Statement(SQLHDBC dbc, int timeoutSeconds)
     {
@@ -35,53 +36,53 @@ public:
         SQLSetStmtAttrW(m_h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(qMax(0, timeoutSeconds))),
                         SQL_IS_UINTEGER);
     }
-    ~Statement() { SQLFreeHandle(SQL_HANDLE_STMT, m_h); }
+    ~Statement() override { SQLFreeHandle(SQL_HANDLE_STMT, m_h); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
     SQLHSTMT handle() const { return m_h; }
 
-    // Executes; returns false when the first result is SQL_NO_DATA (a change that touched no row).
-    bool run(const QString &sql, const QVector<QVariant> &params)
+    void setBatch(const QString &sql, const QVector<QVariant> &params, const TextBinding &text)
     {
-        m_binding.bind(m_h, params);
-        const SQLRETURN rc = SQLExecDirectW(m_h, wide(sql), SQL_NTS);
-        check(rc, SQL_HANDLE_STMT, m_h, "SQLExecDirect");
-        return rc != SQL_NO_DATA;
+        m_sql = sql;
+        m_binding.bind(m_h, params, text);
     }
 
-    // Moves to the next result; false when there is none. Errors of later statements of the
-    // batch surface here.
-    bool nextResult()
+    Step first(QString *error) override
     {
+        const SQLRETURN rc = SQLExecDirectW(m_h, wide(m_sql), SQL_NTS);
+        return rc == SQL_NO_DATA ? Step::NoRows : stepOf(rc, "SQLExecDirect", error);
+    }
+
+    Step next(QString *error) override
+    {
+        if (m_stopped)
+            return Step::End;
         const SQLRETURN rc = SQLMoreResults(m_h);
-        if (rc == SQL_NO_DATA)
-            return false;
-        if (rc == SQL_ERROR) {
-            const QList<DiagRecord> records = diagnostics(SQL_HANDLE_STMT, m_h);
-            // After a first result of SQL_NO_DATA some drivers take the walk as out of sequence.
-            if (!records.isEmpty() && records.first().state == QLatin1String("HY010"))
-                return false;
-            QString text = errorText(records);
-            throw DbError(text.isEmpty() ? QStringLiteral("SQLMoreResults failed.") : text);
-        }
-        check(rc, SQL_HANDLE_STMT, m_h, "SQLMoreResults");
-        return true;
+        return rc == SQL_NO_DATA ? Step::End : stepOf(rc, "SQLMoreResults", error);
     }
 
-    SQLSMALLINT columnCount()
+    int columnCount() override
     {
         SQLSMALLINT n = 0;
         check(SQLNumResultCols(m_h, &n), SQL_HANDLE_STMT, m_h, "SQLNumResultCols");
         return n;
     }
 
-    qint64 rowCount()
+    qint64 rowCount() override
     {
         SQLLEN n = -1;
         if (!succeeded(SQLRowCount(m_h, &n)))
             return -1;
         return n;
+    }
+
+    void readRows(ResultSet &into) override
+    {
+        const QList<ColumnInfo> columns = describeColumns(m_h, SQLSMALLINT(columnCount()));
+        for (const ColumnInfo &c : columns)
+            into.columns << c.name;
+        fetchAll(columns, into.rows);
     }
 
     // Reads every row of the current result.
@@ -101,8 +102,32 @@ public:
     }
 
 private:
+    Step stepOf(SQLRETURN rc, const char *what, QString *error)
+    {
+        if (succeeded(rc))
+            return Step::Result;
+        const QList<DiagRecord> records = diagnostics(SQL_HANDLE_STMT, m_h);
+        const QString state = records.isEmpty() ? QString() : records.first().state;
+        // After a first result of SQL_NO_DATA some drivers take the walk as out of sequence.
+        if (state == QLatin1String("HY010") && qstrcmp(what, "SQLMoreResults") == 0)
+            return Step::End;
+        // A lost link, a time-out, a cancel or a call the driver refuses ends the batch; a
+        // statement's own error leaves the rest of it to walk.
+        static const char *const final[] = {"08S01", "08003", "HYT00", "HY008", "HY010"};
+        for (const char *f : final)
+            m_stopped = m_stopped || state == QLatin1String(f);
+        if (rc != SQL_ERROR || records.isEmpty())
+            m_stopped = true;
+        *error = errorText(records);
+        if (error->isEmpty())
+            *error = QStringLiteral("%1 failed (ODBC return code %2).").arg(QLatin1String(what)).arg(rc);
+        return Step::Error;
+    }
+
     SQLHSTMT m_h = nullptr;
     ParameterBinding m_binding;
+    QString m_sql;
+    bool m_stopped = false;
 };
 
 OdbcDriver::OdbcDriver() = default;
@@ -130,7 +155,7 @@ void OdbcDriver::open(const ConnectionString &cs)
         check(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env), SQL_HANDLE_ENV, nullptr, "SQLAllocHandle");
         check(SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
               SQL_HANDLE_ENV, m_env, "SQLSetEnvAttr");
-        const QString odbcText = translateConnectionString(cs, currentPlatform(installedDrivers()));
+        const QString odbcText = translateConnectionString(cs, currentPlatform(installedDrivers()), m_commandTimeout);
         check(SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc), SQL_HANDLE_ENV, m_env, "SQLAllocHandle");
         // A refused or silent server must give up within seconds, never hang the window.
         const auto seconds = reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeoutSeconds));
@@ -152,6 +177,23 @@ void OdbcDriver::open(const ConnectionString &cs)
     SQLSMALLINT length = 0;
     if (succeeded(SQLGetInfoW(m_dbc, SQL_DBMS_NAME, dbms, SQLSMALLINT(sizeof dbms), &length)))
         m_sqlServer = fromWide(dbms, qMin<qsizetype>(length / 2, 127)).contains(QLatin1String("SQL Server"));
+    readCodePage();
+}
+
+void OdbcDriver::readCodePage()
+{
+    m_codePage = 0;
+    if (!m_sqlServer)
+        return;
+    try {
+        const ResultSet r = queryText(QStringLiteral(
+            "SELECT CONVERT(int, COLLATIONPROPERTY(CONVERT(nvarchar(128), DATABASEPROPERTYEX(DB_NAME(), 'Collation')), "
+            "'CodePage'))"), {}, {});
+        if (!r.rows.isEmpty())
+            m_codePage = int(r.rows.first().value(0).toLongLong());
+    } catch (const DbError &) {
+        // Unknown: every text goes as nvarchar, which is always correct, if slower.
+    }
 }
 
 void OdbcDriver::close()
@@ -161,6 +203,7 @@ void OdbcDriver::close()
     freeHandle(SQL_HANDLE_DBC, m_dbc);
     freeHandle(SQL_HANDLE_ENV, m_env);
     m_tables.clear();
+    m_codePage = 0;
 }
 
 bool OdbcDriver::isOpen() const { return m_dbc != nullptr; }
@@ -173,55 +216,49 @@ void OdbcDriver::requireOpen() const
 
 qint64 OdbcDriver::execute(const QString &sql, const QVector<QVariant> &params)
 {
+    return executeText(sql, params, {});
+}
+
+qint64 OdbcDriver::executeText(const QString &sql, const QVector<QVariant> &params, const QVector<bool> &national)
+{
     requireOpen();
     Statement st(m_dbc, m_commandTimeout);
-    // Each statement of the batch gives a result; a count of -1 (SET NOCOUNT ON, a SELECT)
-    // leaves the last known count standing.
-    qint64 affected = st.run(sql, params) ? -1 : 0;
-    bool have = affected < 0;
-    do {
-        if (have && st.columnCount() == 0) {
-            const qint64 n = st.rowCount();
-            if (n >= 0)
-                affected = n;
-        }
-        have = true;
-    } while (st.nextResult());
-    return affected;
+    st.setBatch(sql, params, {m_codePage, national});
+    return executeBatch(st);
+}
+
+ResultSet OdbcDriver::queryText(const QString &sql, const QVector<QVariant> &params, const QVector<bool> &national)
+{
+    requireOpen();
+    Statement st(m_dbc, m_commandTimeout);
+    st.setBatch(sql, params, {m_codePage, national});
+    return queryBatch(st);
 }
 
 ResultSet OdbcDriver::query(const QString &sql, bool forUpdate, const QVector<QVariant> &params)
 {
-    requireOpen();
-    ResultSet result;
-    {
-        Statement st(m_dbc, m_commandTimeout);
-        bool have = st.run(sql, params);
-        for (;;) {
-            const SQLSMALLINT n = have ? st.columnCount() : 0;
-            if (n > 0) {
-                const QList<ColumnInfo> columns = describeColumns(st.handle(), n);
-                for (const ColumnInfo &c : columns)
-                    result.columns << c.name;
-                st.fetchAll(columns, result.rows);
-                break;   // later results are left unread, as a recordset shows only the first
-            }
-            result.rowsAffected = st.rowCount();
-            if (!st.nextResult())
-                break;
-            have = true;
-        }
-    }
+    ResultSet result = queryText(sql, params, {});
     if (forUpdate && result.hasRows()) {
+        // The table is read when a row is first written, not here: a batch may select from
+        // what the catalog functions cannot see (a temporary table, a common table expression)
+        // and must not fail for it when nothing is written back.
         result.target.table = baseTableOf(sql);
-        if (!result.target.table.isEmpty()) {
-            // Read afresh at every open, so that a table changed since is written back as it is now.
-            m_tables.remove(result.target.table.toLower());
-            bool isKey = false;
-            result.target.locatorColumns = locatorColumns(tableInfo(result.target.table), result.columns, &isKey);
-        }
+        // Read afresh after every open, so that a table changed since is written back as it is now.
+        m_tables.remove(result.target.table.toLower());
     }
     return result;
+}
+
+UpdateTarget OdbcDriver::locatedTarget(const UpdateTarget &target, const QStringList &columns, bool *isKey)
+{
+    if (target.table.isEmpty())
+        throw DbError(kNoKey);
+    const TableInfo &info = tableInfo(target.table);
+    UpdateTarget located = target;
+    if (located.locatorColumns.isEmpty())
+        located.locatorColumns = locatorColumns(info, columns, isKey);
+    *isKey = !info.keyColumns.isEmpty() && info.keyColumns == located.locatorColumns;
+    return located;
 }
 
 const TableInfo &OdbcDriver::tableInfo(const QString &table)
@@ -238,6 +275,7 @@ const TableInfo &OdbcDriver::tableInfo(const QString &table)
         catalog.clear();
     auto part = [](const QString &s) { return s.isEmpty() ? nullptr : wide(s); };
     auto partLength = [](const QString &s) { return s.isEmpty() ? SQLSMALLINT(0) : SQLSMALLINT(SQL_NTS); };
+    QString schema;   // several schemas may hold the name; the first one found is taken
     {
         Statement st(m_dbc, m_commandTimeout);
         check(SQLColumnsW(st.handle(), part(catalog), partLength(catalog), part(name.schema), partLength(name.schema),
@@ -247,7 +285,6 @@ const TableInfo &OdbcDriver::tableInfo(const QString &table)
         QList<ColumnInfo> columns = describeColumns(st.handle(), n);
         QVector<Row> rows;
         st.fetchAll(columns, rows);
-        QString schema;   // several schemas may hold the name; the first one found is taken
         for (const Row &r : rows) {
             if (schema.isNull())
                 schema = r.value(1).toString();
@@ -258,6 +295,11 @@ const TableInfo &OdbcDriver::tableInfo(const QString &table)
             info->columns << column;
             if (typeName.contains(QLatin1String("identity")))
                 info->identityColumn = column;
+            if (m_sqlServer && typeName == QLatin1String("datetime"))
+                info->datetimeColumns.insert(column.toLower());
+            const qlonglong dataType = r.value(4).toLongLong();
+            if (dataType == SQL_WCHAR || dataType == SQL_WVARCHAR || dataType == SQL_WLONGVARCHAR)
+                info->nationalColumns.insert(column.toLower());
             const bool longType = isLongType(SQLSMALLINT(r.value(4).toLongLong()), SQLULEN(r.value(6).toLongLong()))
                 || typeName == QLatin1String("text") || typeName == QLatin1String("ntext")
                 || typeName == QLatin1String("image") || typeName == QLatin1String("xml");
@@ -267,7 +309,17 @@ const TableInfo &OdbcDriver::tableInfo(const QString &table)
     }
     if (info->columns.isEmpty())
         throw DbError(QStringLiteral("Invalid object name '%1'.").arg(table));
-    {
+    if (m_sqlServer) {
+        // FreeTDS runs SQLPrimaryKeys as sp_pkeys in the current database, which refuses to
+        // look into another one; the catalog views of the named database answer for any.
+        const SqlText keys = buildPrimaryKeyQuery(name.catalog, schema, name.table);
+        try {
+            for (const Row &r : query(keys.sql, false, keys.params).rows)
+                info->keyColumns << r.value(0).toString();
+        } catch (const DbError &) {
+            // Without key information the row is found by its identity or its values.
+        }
+    } else {
         Statement st(m_dbc, m_commandTimeout);
         const SQLRETURN rc = SQLPrimaryKeysW(st.handle(), part(catalog), partLength(catalog), part(name.schema),
                                              partLength(name.schema), wide(name.table), SQL_NTS);
@@ -290,12 +342,12 @@ void OdbcDriver::updateRow(const UpdateTarget &target, const QStringList &column
                            const QVector<int> &changed, const Row &current)
 {
     requireOpen();
-    if (target.table.isEmpty() || target.locatorColumns.isEmpty())
+    bool isKey = false;
+    const UpdateTarget located = locatedTarget(target, columns, &isKey);
+    if (located.locatorColumns.isEmpty())
         throw DbError(kNoKey);
-    const TableInfo &info = tableInfo(target.table);
-    const bool isKey = !info.keyColumns.isEmpty() && info.keyColumns == target.locatorColumns;
-    const odbc::SqlText st = buildUpdate(target, isKey, columns, original, changed, current);
-    if (execute(st.sql, st.params) == 0)
+    const odbc::SqlText st = buildUpdate(located, isKey, columns, original, changed, current, tableInfo(target.table).datetimeColumns);
+    if (executeText(st.sql, st.params, nationalParams(st, tableInfo(target.table))) == 0)
         throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
 }
 
@@ -313,12 +365,13 @@ Row OdbcDriver::insertRow(const UpdateTarget &target, const QStringList &columns
     bool top1 = false;
     if (!info.identityColumn.isEmpty() && m_sqlServer) {
         // SCOPE_IDENTITY() answers only within the batch of the INSERT.
-        const ResultSet id = query(QLatin1String("SET NOCOUNT ON; ") + insert.sql
-                                       + QLatin1String("; SELECT SCOPE_IDENTITY()"), false, insert.params);
+        const ResultSet id = queryText(QLatin1String("SET NOCOUNT ON; ") + insert.sql
+                                           + QLatin1String("; SELECT SCOPE_IDENTITY()"),
+                                       insert.params, nationalParams(insert, info));
         whereColumns << info.identityColumn;
         whereValues << (id.rows.isEmpty() ? QVariant() : id.rows.first().value(0));
     } else {
-        execute(insert.sql, insert.params);
+        executeText(insert.sql, insert.params, nationalParams(insert, info));
         bool keySet = !info.keyColumns.isEmpty();
         for (const QString &k : info.keyColumns) {
             bool found = false;
@@ -345,8 +398,8 @@ Row OdbcDriver::insertRow(const UpdateTarget &target, const QStringList &columns
             readColumns << c;
     if (readColumns.isEmpty() || whereColumns.isEmpty())
         return stored;
-    const odbc::SqlText readBack = buildReadBack(target.table, readColumns, whereColumns, whereValues, top1);
-    const ResultSet r = query(readBack.sql, false, readBack.params);
+    const odbc::SqlText readBack = buildReadBack(target.table, readColumns, whereColumns, whereValues, top1, info.datetimeColumns);
+    const ResultSet r = queryText(readBack.sql, readBack.params, nationalParams(readBack, info));
     if (r.rows.isEmpty())
         return stored;
     for (qsizetype i = 0; i < readColumns.size(); ++i) {
@@ -376,6 +429,7 @@ void OdbcDriver::setDefaultDatabase(const QString &name)
     requireOpen();
     if (m_sqlServer) {
         execute(QLatin1String("USE ") + quoteName(name));
+        readCodePage();
         return;
     }
     check(SQLSetConnectAttrW(m_dbc, SQL_ATTR_CURRENT_CATALOG, wide(name), SQLINTEGER(name.size() * 2)),

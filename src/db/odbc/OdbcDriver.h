@@ -49,14 +49,22 @@ private:
     QStringList installedDrivers() const;
     void requireOpen() const;
     const odbc::TableInfo &tableInfo(const QString &table);
+    // The target with the columns that find its row (read on first use), and whether they are the key.
+    UpdateTarget locatedTarget(const UpdateTarget &target, const QStringList &columns, bool *isKey);
     void setAutocommit(bool on);
+    // Text parameters are typed for the current database's code page (see TextBinding);
+    // `national` tells, per parameter, a column known to be nvarchar.
+    qint64 executeText(const QString &sql, const QVector<QVariant> &params, const QVector<bool> &national);
+    ResultSet queryText(const QString &sql, const QVector<QVariant> &params, const QVector<bool> &national);
+    void readCodePage();
 
     void *m_env = nullptr;
     void *m_dbc = nullptr;
     bool m_sqlServer = false;
+    int m_codePage = 0;   // of the current database on SQL Server; 0 elsewhere or unknown
     int m_commandTimeout = 30;
-    // The base tables of the updatable results, by lower-case name as written; read when a
-    // result is opened and used by its writes.
+    // The base tables of the updatable results, by lower-case name as written; read at the first
+    // write after a result is opened.
     QHash<QString, std::shared_ptr<odbc::TableInfo>> m_tables;
 };
 

@@ -129,15 +129,18 @@ int indexOfName(const QStringList &names, const QString &name)
     return -1;
 }
 
-QString whereClause(const QStringList &names, const QVector<QVariant> &values, QVector<QVariant> &params)
+QString whereClause(const QStringList &names, const QVector<QVariant> &values, const QSet<QString> &datetimeColumns,
+                    SqlText &st)
 {
     QStringList terms;
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (values.at(i).isNull()) {
             terms << quoteName(names.at(i)) + QLatin1String(" IS NULL");
         } else {
-            terms << quoteName(names.at(i)) + QLatin1String(" = ?");
-            params << values.at(i);
+            const bool datetime = datetimeColumns.contains(names.at(i).toLower());
+            terms << quoteName(names.at(i)) + QLatin1String(datetime ? " = CAST(? AS datetime)" : " = ?");
+            st.params << values.at(i);
+            st.paramColumns << names.at(i);
         }
     }
     return terms.isEmpty() ? QString() : QLatin1String(" WHERE ") + terms.join(QLatin1String(" AND "));
@@ -246,6 +249,9 @@ QStringList locatorColumns(const TableInfo &table, const QStringList &resultColu
     *isKey = keyComplete;
     if (keyComplete)
         return table.keyColumns;
+    // Unique in practice and an exact integer: no value of another column can miss the row.
+    if (!table.identityColumn.isEmpty() && inResult(table.identityColumn))
+        return {table.identityColumn};
     QStringList out;
     for (const QString &c : resultColumns)
         if (table.hasColumn(c) && !table.longColumns.contains(c.toLower()) && !out.contains(c, Qt::CaseInsensitive))
@@ -254,13 +260,14 @@ QStringList locatorColumns(const TableInfo &table, const QStringList &resultColu
 }
 
 SqlText buildUpdate(const UpdateTarget &target, bool locatorIsKey, const QStringList &columns, const Row &original,
-                      const QVector<int> &changed, const Row &current)
+                      const QVector<int> &changed, const Row &current, const QSet<QString> &datetimeColumns)
 {
     SqlText st;
     QStringList sets;
     for (int i : changed) {
         sets << quoteName(columns.at(i)) + QLatin1String(" = ?");
         st.params << current.at(i);
+        st.paramColumns << columns.at(i);
     }
     QVector<QVariant> keyValues;
     for (const QString &k : target.locatorColumns) {
@@ -268,7 +275,7 @@ SqlText buildUpdate(const UpdateTarget &target, bool locatorIsKey, const QString
         keyValues << (at >= 0 ? original.at(at) : QVariant());
     }
     st.sql = QLatin1String(locatorIsKey ? "UPDATE " : "UPDATE TOP (1) ") + target.table + QLatin1String(" SET ")
-           + sets.join(QLatin1String(", ")) + whereClause(target.locatorColumns, keyValues, st.params);
+           + sets.join(QLatin1String(", ")) + whereClause(target.locatorColumns, keyValues, datetimeColumns, st);
     return st;
 }
 
@@ -284,6 +291,7 @@ SqlText buildInsert(const QString &table, const QStringList &columns, const QVec
         names << quoteName(columns.at(i));
         marks << QStringLiteral("?");
         st.params << values.at(i);
+        st.paramColumns << columns.at(i);
     }
     st.sql = QLatin1String("INSERT INTO ") + table + QLatin1String(" (") + names.join(QLatin1String(", "))
            + QLatin1String(") VALUES (") + marks.join(QLatin1String(", ")) + QLatin1Char(')');
@@ -291,14 +299,40 @@ SqlText buildInsert(const QString &table, const QStringList &columns, const QVec
 }
 
 SqlText buildReadBack(const QString &table, const QStringList &selectColumns, const QStringList &whereColumns,
-                        const QVector<QVariant> &whereValues, bool top1)
+                        const QVector<QVariant> &whereValues, bool top1, const QSet<QString> &datetimeColumns)
 {
     SqlText st;
     QStringList names;
     for (const QString &c : selectColumns)
         names << quoteName(c);
     st.sql = QLatin1String(top1 ? "SELECT TOP (1) " : "SELECT ") + names.join(QLatin1String(", "))
-           + QLatin1String(" FROM ") + table + whereClause(whereColumns, whereValues, st.params);
+           + QLatin1String(" FROM ") + table + whereClause(whereColumns, whereValues, datetimeColumns, st);
+    return st;
+}
+
+QVector<bool> nationalParams(const SqlText &st, const TableInfo &table)
+{
+    QVector<bool> out;
+    for (const QString &c : st.paramColumns)
+        out << table.nationalColumns.contains(c.toLower());
+    return out;
+}
+
+SqlText buildPrimaryKeyQuery(const QString &catalog, const QString &schema, const QString &table)
+{
+    const QString db = catalog.isEmpty() ? QString() : quoteName(catalog) + QLatin1Char('.');
+    QString object = db;
+    if (!schema.isEmpty())
+        object += quoteName(schema) + QLatin1Char('.');
+    else if (!db.isEmpty())
+        object += QLatin1Char('.');
+    object += quoteName(table);
+    SqlText st;
+    st.sql = QLatin1String("SELECT c.name FROM ") + db + QLatin1String("sys.indexes AS i JOIN ") + db
+           + QLatin1String("sys.index_columns AS ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id JOIN ")
+           + db + QLatin1String("sys.columns AS c ON c.object_id = ic.object_id AND c.column_id = ic.column_id "
+                                "WHERE i.is_primary_key = 1 AND i.object_id = OBJECT_ID(?) ORDER BY ic.key_ordinal");
+    st.params << object;
     return st;
 }
 

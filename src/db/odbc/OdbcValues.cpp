@@ -62,7 +62,35 @@ bool readPieces(SQLHSTMT stmt, SQLUSMALLINT index, SQLSMALLINT cType, int unit, 
 
 } // namespace
 
-void ParameterBinding::bind(SQLHSTMT stmt, const QVector<QVariant> &params)
+bool fitsCodePage(const QString &text, int codePage)
+{
+    if (codePage == 65001)
+        return true;
+    // The characters that code page 1252 puts at 0x80-0x9F instead of Latin-1's controls.
+    static const QString cp1252Extra = QStringLiteral(u"€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ");
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            continue;
+        if (codePage == 28591 && u < 0x100)
+            continue;
+        if (codePage == 1252 && ((u >= 0xA0 && u < 0x100) || cp1252Extra.contains(c)))
+            continue;
+        return false;
+    }
+    return codePage != 0;
+}
+
+SQLSMALLINT textSqlType(const QString &text, int codePage, bool nationalColumn)
+{
+    const bool national = nationalColumn || !fitsCodePage(text, codePage);
+    const qsizetype length = national || codePage != 65001 ? text.size() : text.toUtf8().size();
+    if (national)
+        return length > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+    return length > 8000 ? SQL_LONGVARCHAR : SQL_VARCHAR;
+}
+
+void ParameterBinding::bind(SQLHSTMT stmt, const QVector<QVariant> &params, const TextBinding &text)
 {
     m_slots.assign(size_t(params.size()), Slot{});
     for (qsizetype i = 0; i < params.size(); ++i) {
@@ -113,8 +141,11 @@ void ParameterBinding::bind(SQLHSTMT stmt, const QVector<QVariant> &params)
         default: {
             const QString s = v.toString();
             slot.data = QByteArray(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
-            sqlType = s.size() > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-            columnSize = SQLULEN(qMax<qsizetype>(1, s.size()));
+            sqlType = textSqlType(s, text.codePage, text.national.value(i, false));
+            // The driver converts the wide characters into the code page; a column size in
+            // bytes of the converted text (UTF-8 may take several per character).
+            const bool utf8 = text.codePage == 65001 && (sqlType == SQL_VARCHAR || sqlType == SQL_LONGVARCHAR);
+            columnSize = SQLULEN(qMax<qsizetype>(1, utf8 ? s.toUtf8().size() : s.size()));
             break;
         }
         }
@@ -170,12 +201,15 @@ QVariant exactNumber(const QString &text, int scale)
     const double d = t.toDouble(&ok);
     if (!ok)
         return t;
-    const int digits = qBound(0, scale, 4);
-    const double factor = std::pow(10.0, digits);
-    const double rounded = std::round(d * factor) / factor;
-    if (scale == 0 && std::fabs(rounded) < 9.2e18)
-        return qlonglong(rounded);
-    return rounded;
+    // The text already carries the column's scale; the nearest double is the closest any
+    // rounding could get, and what the server's own conversion to float compares equal with.
+    if (scale == 0) {
+        const double whole = std::round(d);
+        if (std::fabs(whole) < 9.2e18)
+            return qlonglong(whole);
+        return whole;
+    }
+    return d;
 }
 
 QVariant readColumn(SQLHSTMT stmt, SQLUSMALLINT index, const ColumnInfo &column)

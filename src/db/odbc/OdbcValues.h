@@ -11,11 +11,28 @@
 
 namespace db::odbc {
 
+// How text parameters are typed. SQL Server compares a varchar column with an nvarchar
+// parameter by converting the column, row by row, so an index on it is scanned instead of
+// sought; text that the database's code page holds therefore goes as varchar, which an
+// nvarchar column also takes without loss. Text the code page cannot hold, and text written to
+// or compared with a column known to be nvarchar, goes as nvarchar.
+struct TextBinding {
+    int codePage = 0;          // of the current database; 0 when unknown: all text as nvarchar
+    QVector<bool> national;    // per parameter, true when its column is nvarchar; may be short
+};
+
+// True when every character of `text` has a place in the Windows code page (ASCII in all of
+// them; the whole of 1252 and of Latin-1; everything in UTF-8, 65001).
+bool fitsCodePage(const QString &text, int codePage);
+
+// The SQL type a text parameter is bound as.
+SQLSMALLINT textSqlType(const QString &text, int codePage, bool nationalColumn);
+
 // The `?` parameters of one statement, bound from QVariants. The buffers live here until the
 // statement has run, as ODBC reads them only at execution.
 class ParameterBinding {
 public:
-    void bind(SQLHSTMT stmt, const QVector<QVariant> &params);
+    void bind(SQLHSTMT stmt, const QVector<QVariant> &params, const TextBinding &text = {});
 
 private:
     struct Slot {
@@ -46,7 +63,7 @@ QVariant readColumn(SQLHSTMT stmt, SQLUSMALLINT index, const ColumnInfo &column)
 bool isLongType(SQLSMALLINT sqlType, SQLULEN size);
 
 // Parses an exact number's text ("12.3400", "-5") into qlonglong when it has no fraction
-// and fits, else into a double rounded to `scale` digits.
+// and fits, else into the double nearest to it, every digit of the column's `scale` kept.
 QVariant exactNumber(const QString &text, int scale);
 
 } // namespace db::odbc

@@ -247,6 +247,26 @@ private Q_SLOTS:
         QCOMPARE(c.scalar(QStringLiteral("SELECT room FROM r WHERE id = 7")).toString(), QStringLiteral("201"));
     }
 
+    // What the catalog cannot describe (here a common table expression, on SQL Server also a
+    // temporary table) is read only when a row is written: opening it for update must not fail.
+    void updatableResultOfWhatTheCatalogCannotSee()
+    {
+        requireSqlite();
+        Connection c;
+        c.open(m_sqlite);
+        Recordset rs = c.openRecordset(QStringLiteral("WITH tmp AS (SELECT 1 AS x UNION ALL SELECT 2) SELECT x FROM tmp"),
+                                       CursorType::Dynamic, LockType::Optimistic);
+        QCOMPARE(rs.recordCount(), 2);
+        QCOMPARE(rs.field("x").toLongLong(), 1LL);
+        rs.setField("x", 5);
+        try {
+            rs.update();
+            QFAIL("a row of a common table expression cannot be written");
+        } catch (const DbError &e) {
+            QVERIFY2(e.description().contains("tmp"), qPrintable(e.description()));
+        }
+    }
+
     void joinedResultCannotBeWrittenBack()
     {
         requireSqlite();

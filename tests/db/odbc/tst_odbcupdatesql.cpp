@@ -54,24 +54,35 @@ private Q_SLOTS:
     void locator_data()
     {
         QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("identity");
         QTest::addColumn<QStringList>("result");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<bool>("isKey");
-        QTest::newRow("key selected") << QStringList{"ID"} << QStringList{"name", "id"} << QStringList{"ID"} << true;
+        QTest::newRow("key selected") << QStringList{"ID"} << "" << QStringList{"name", "id"} << QStringList{"ID"} << true;
         QTest::newRow("key not selected: comparable columns")
-            << QStringList{"ID"} << QStringList{"Name", "Notes", "Expr1", "Qty"} << QStringList{"Name", "Qty"} << false;
-        QTest::newRow("no key") << QStringList{} << QStringList{"qty", "name"} << QStringList{"Qty", "Name"} << false;
+            << QStringList{"ID"} << "" << QStringList{"Name", "Notes", "Expr1", "Qty"} << QStringList{"Name", "Qty"} << false;
+        QTest::newRow("no key") << QStringList{} << "" << QStringList{"qty", "name"} << QStringList{"Qty", "Name"} << false;
+        // The script stores have an identity and no key: every column, a datetime among
+        // them, would otherwise have to match.
+        QTest::newRow("no key, identity selected: the identity alone")
+            << QStringList{} << "ID" << QStringList{"Name", "id", "Qty"} << QStringList{"ID"} << false;
+        QTest::newRow("key and identity selected: the key") << QStringList{"Name"} << "ID" << QStringList{"id", "name"}
+            << QStringList{"Name"} << true;
+        QTest::newRow("identity not selected: comparable columns")
+            << QStringList{} << "ID" << QStringList{"Qty", "Name"} << QStringList{"Qty", "Name"} << false;
     }
 
     void locator()
     {
         QFETCH(QStringList, keys);
+        QFETCH(QString, identity);
         QFETCH(QStringList, result);
         QFETCH(QStringList, expected);
         QFETCH(bool, isKey);
         TableInfo t;
         t.columns = {"ID", "Name", "Notes", "Qty"};
         t.keyColumns = keys;
+        t.identityColumn = identity;
         t.longColumns = {"notes"};
         bool key = false;
         QCOMPARE(locatorColumns(t, result, &key), expected);
@@ -87,9 +98,79 @@ private Q_SLOTS:
         const Row original{QVariant("101"), QVariant(250.5), QVariant()};
         Row current = original;
         current[1] = 300.0;
-        const SqlText st = buildUpdate(target, false, columns, original, {1}, current);
+        const SqlText st = buildUpdate(target, false, columns, original, {1}, current, {});
         QCOMPARE(st.sql, QStringLiteral("UPDATE TOP (1) Billing..tbRoom SET [Rate] = ? WHERE [RoomNo] = ? AND [Rate] = ? AND [Ward] IS NULL"));
         QCOMPARE(st.params, (QVector<QVariant>{300.0, "101", 250.5}));
+    }
+
+    // A datetime holds .997 as 1/300 s; the datetime2 parameter .997 is not equal to it on
+    // SQL Server 2016 and later, CAST(? AS datetime) is. Other date types compare as they stand.
+    void datetimeLocatorFindsItsRow_data()
+    {
+        QTest::addColumn<QStringList>("datetimeColumns");
+        QTest::addColumn<QVariant>("stamp");
+        QTest::addColumn<QString>("where");
+        const QDateTime ms997(QDate(2024, 3, 1), QTime(10, 15, 30, 997));
+        QTest::newRow("a datetime key with .997 milliseconds finds its row")
+            << QStringList{"datetime"} << QVariant(ms997) << " WHERE [Version] = ? AND [DateTime] = CAST(? AS datetime)";
+        QTest::newRow("a datetime2 or date column: as it stands")
+            << QStringList{} << QVariant(ms997) << " WHERE [Version] = ? AND [DateTime] = ?";
+        QTest::newRow("a NULL datetime: IS NULL") << QStringList{"datetime"} << QVariant()
+            << " WHERE [Version] = ? AND [DateTime] IS NULL";
+    }
+
+    void datetimeLocatorFindsItsRow()
+    {
+        QFETCH(QStringList, datetimeColumns);
+        QFETCH(QVariant, stamp);
+        QFETCH(QString, where);
+        const QSet<QString> dates(datetimeColumns.cbegin(), datetimeColumns.cend());
+        const UpdateTarget target{"Build_File.dbo.DBUpdates", {"Version", "DateTime"}, 0};
+        const QStringList columns{"Version", "DateTime", "Success"};
+        const Row original{QVariant("120"), stamp, QVariant("0")};
+        Row current = original;
+        current[2] = "1";
+        const SqlText update = buildUpdate(target, false, columns, original, {2}, current, dates);
+        QCOMPARE(update.sql, "UPDATE TOP (1) Build_File.dbo.DBUpdates SET [Success] = ?" + where);
+        QVector<QVariant> expected{"1", "120"};
+        if (!stamp.isNull())
+            expected << stamp;
+        QCOMPARE(update.params, expected);
+
+        // The row just added is read back the same way.
+        const SqlText readBack = buildReadBack(target.table, {"Success"}, {"Version", "DateTime"}, {"120", stamp}, true, dates);
+        QCOMPARE(readBack.sql, "SELECT TOP (1) [Success] FROM Build_File.dbo.DBUpdates" + where);
+    }
+
+    // The key is read in the database the name gives, never in the current one: a table of
+    // another database otherwise has no key and every write must match every column.
+    void primaryKeyReadInTheNamedDatabase_data()
+    {
+        QTest::addColumn<QString>("catalog");
+        QTest::addColumn<QString>("schema");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("views");
+        QTest::addColumn<QString>("object");
+        QTest::newRow("another database") << "Billing" << "dbo" << "tbBillDailyBill" << "[Billing].sys." << "[Billing].[dbo].[tbBillDailyBill]";
+        QTest::newRow("db..t, no schema") << "Billing" << "" << "tbBill" << "[Billing].sys." << "[Billing]..[tbBill]";
+        QTest::newRow("current database") << "" << "dbo" << "tbPatient" << "sys." << "[dbo].[tbPatient]";
+        QTest::newRow("a bare name") << "" << "" << "tbPatient" << "sys." << "[tbPatient]";
+        QTest::newRow("brackets in the names") << "My]Db" << "dbo" << "a b" << "[My]]Db].sys." << "[My]]Db].[dbo].[a b]";
+    }
+
+    void primaryKeyReadInTheNamedDatabase()
+    {
+        QFETCH(QString, catalog);
+        QFETCH(QString, schema);
+        QFETCH(QString, table);
+        QFETCH(QString, views);
+        QFETCH(QString, object);
+        const SqlText st = buildPrimaryKeyQuery(catalog, schema, table);
+        QCOMPARE(st.sql, "SELECT c.name FROM " + views + "indexes AS i JOIN " + views
+                     + "index_columns AS ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id JOIN " + views
+                     + "columns AS c ON c.object_id = ic.object_id AND c.column_id = ic.column_id "
+                       "WHERE i.is_primary_key = 1 AND i.object_id = OBJECT_ID(?) ORDER BY ic.key_ordinal");
+        QCOMPARE(st.params, QVector<QVariant>{object});
     }
 
     void updateByKey()
@@ -98,7 +179,7 @@ private Q_SLOTS:
         const QStringList columns{"Name", "ID", "Odd]Col"};
         const Row original{"a", 7, "x"};
         const Row current{"b", 7, "y"};
-        const SqlText st = buildUpdate(target, true, columns, original, {0, 2}, current);
+        const SqlText st = buildUpdate(target, true, columns, original, {0, 2}, current, {});
         QCOMPARE(st.sql, QStringLiteral("UPDATE [t] SET [Name] = ?, [Odd]]Col] = ? WHERE [id] = ?"));
         QCOMPARE(st.params, (QVector<QVariant>{"b", "y", 7}));
     }
