@@ -1,8 +1,10 @@
 // The embedded engine's T-SQL adapter against the bare SQLite C API:
 //  - the rewrite cost of typical statements (and the cost of SQLite preparing the result);
-//  - a 20-row bill-totals feed: the feed query, per row a transaction that reads and updates
-//    the patient's totals through an updatable result and moves the watermark.
-// BM_*Ratio report the adapter's time over the bare time as the counter "ratio" (target < 2).
+//  - a statement sent again with other values written into it (target < 1.2);
+//  - a 20-row bill-totals feed sent as the bill updater sends it: the feed query, per row a
+//    transaction that moves the watermark (reading @@ROWCOUNT in the same batch), reads the
+//    patient's totals and writes them back, all with parameters (target < 1.2).
+// BM_*Ratio report the adapter's time over the bare time as the counter "ratio".
 // Databases live in /dev/shm when it exists, so that the figures are the engines' own work
 // and not the disk's sync time, which both sides pay alike.
 #include "db/Connection.h"
@@ -72,23 +74,24 @@ struct AdapterFeed {
     }
     void run()
     {
-        db::Recordset feed = conn.openRecordset(QString::fromUtf8(kStatements[0]));
-        if (feed.recordCount() < 20)
+        const db::ResultSet feed = conn.query(QString::fromUtf8(kStatements[0]));
+        if (feed.rows.size() < 20)
             conn.execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = 0"));
-        for (; !feed.eof(); feed.moveNext()) {
-            const QString id = feed.field(QStringLiteral("IDNum")).toString();
-            const double amount = feed.field(QStringLiteral("Amount")).toDouble();
-            const QString seq = feed.field(QStringLiteral("SequenceNumber")).toString();
+        for (const db::Row &row : feed.rows) {
+            const QVariant seq = row.at(0), id = row.at(1);
+            const double amount = row.at(3).toDouble();
             db::Transaction t(conn);
-            db::Recordset p = conn.openRecordset(
-                QStringLiteral("SELECT BILL_Hospital,BILL_Pharma FROM PATIENT_DATA..tbPatient2 WHERE IDNum='%1' ").arg(id),
-                db::CursorType::ForwardOnly, db::LockType::Optimistic);
-            if (!p.eof()) {
-                p.setField(QStringLiteral("BILL_Hospital"), p.field(QStringLiteral("BILL_Hospital")).toDouble() + amount);
-                p.update();
+            const QVariant moved = conn.scalar(
+                QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = ? WHERE HOSPITALID='1' "
+                               "AND Last_tbBillDailyBill_SequenceNum < ?; SELECT @@ROWCOUNT"),
+                {seq, seq});
+            if (moved.toLongLong() == 1) {
+                const db::ResultSet p = conn.query(
+                    QStringLiteral("SELECT BILL_Hospital,BILL_Pharma FROM PATIENT_DATA..tbPatient2 WHERE IDNum=?"), {id});
+                if (!p.rows.isEmpty())
+                    conn.execute(QStringLiteral("UPDATE PATIENT_DATA..tbPatient2 SET BILL_Hospital=?,BILL_Pharma=? WHERE IDNum=?"),
+                                 {p.rows.first().at(0).toDouble() + amount, p.rows.first().at(1), id});
             }
-            conn.execute(QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum =  '%1'  "
-                                        "WHERE HOSPITALID='1'  ").arg(seq));
             t.commit();
         }
     }
@@ -109,9 +112,10 @@ struct BareFeed {
         feed = prepare("SELECT SequenceNumber, IDNum, DRCR, Amount, RevenueID FROM billing.tbBillDailyBill WHERE 1=1 AND "
                        "SequenceNumber > (SELECT Last_tbBillDailyBill_SequenceNum FROM patient_data.tbHospitalInfo LIMIT 1) "
                        "ORDER BY SequenceNumber ASC LIMIT 20");
-        select = prepare("SELECT BILL_Hospital, BILL_Pharma, rowid FROM patient_data.tbPatient2 WHERE IDNum = ?");
-        update = prepare("UPDATE patient_data.tbPatient2 SET BILL_Hospital = ? WHERE rowid = ?");
-        mark = prepare("UPDATE patient_data.tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = ? WHERE HospitalID = '1'");
+        select = prepare("SELECT BILL_Hospital, BILL_Pharma FROM patient_data.tbPatient2 WHERE IDNum = ?");
+        update = prepare("UPDATE patient_data.tbPatient2 SET BILL_Hospital = ?1, BILL_Pharma = ?2 WHERE IDNum = ?3");
+        mark = prepare("UPDATE patient_data.tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = ?1 WHERE HospitalID = '1' "
+                       "AND Last_tbBillDailyBill_SequenceNum < ?1");
         reset = prepare("UPDATE patient_data.tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = 0");
         begin = prepare("BEGIN");
         commit = prepare("COMMIT");
@@ -148,42 +152,48 @@ struct BareFeed {
             step(reset);
         for (const Bill &b : bills) {
             step(begin);
-            const QByteArray id = b.id.toUtf8();
-            sqlite3_bind_text(select, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(select) == SQLITE_ROW) {
-                const double total = sqlite3_column_double(select, 0) + b.amount;
-                const qint64 rowid = sqlite3_column_int64(select, 2);
-                sqlite3_reset(select);
-                sqlite3_bind_double(update, 1, total);
-                sqlite3_bind_int64(update, 2, rowid);
-                step(update);
-            } else {
-                sqlite3_reset(select);
-            }
             sqlite3_bind_int64(mark, 1, b.seq);
             step(mark);
+            if (sqlite3_changes(db) == 1) {
+                const QByteArray id = b.id.toUtf8();
+                sqlite3_bind_text(select, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+                if (sqlite3_step(select) == SQLITE_ROW) {
+                    const double total = sqlite3_column_double(select, 0) + b.amount;
+                    const double pharma = sqlite3_column_double(select, 1);
+                    sqlite3_reset(select);
+                    sqlite3_bind_double(update, 1, total);
+                    sqlite3_bind_double(update, 2, pharma);
+                    sqlite3_bind_text(update, 3, id.constData(), int(id.size()), SQLITE_TRANSIENT);
+                    step(update);
+                } else {
+                    sqlite3_reset(select);
+                }
+            }
             step(commit);
         }
     }
 };
 
-// Stand-in for the engine when only the rewrite is measured.
+// Stand-in for the engine when only the rewrite is measured; like the engine, it knows a
+// table's columns once read.
 class FixedContext : public RewriteContext {
 public:
-    QString defaultSchema() const override { return QStringLiteral("patient_data"); }
-    QString attach(const QString &db) override { return db.toLower(); }
-    QVector<ColumnInfo> columns(const QString &, const QString &) override
+    FixedContext()
     {
-        QVector<ColumnInfo> cols;
         for (const char *c : {"IDNum:varchar(20)", "Company:varchar(50)", "HospitalID:varchar(10)", "BILL_Pharma:money"}) {
             const QStringList nameType = QString::fromLatin1(c).split(QLatin1Char(':'));
             ColumnInfo info;
             info.name = nameType.at(0);
             info.type = nameType.at(1);
-            cols.append(info);
+            m_columns.append(info);
         }
-        return cols;
     }
+    QString defaultSchema() const override { return QStringLiteral("patient_data"); }
+    QString attach(const QString &db) override { return db.toLower(); }
+    QVector<ColumnInfo> columns(const QString &, const QString &) override { return m_columns; }
+
+private:
+    QVector<ColumnInfo> m_columns;
 };
 
 QString rewriteOnce(FixedContext &ctx, const QString &sql)
@@ -243,6 +253,56 @@ void BM_RewriteVsPrepareRatio(benchmark::State &state)
     state.counters["ratio"] = rewriteNs / prepareNs;
 }
 BENCHMARK(BM_RewriteVsPrepareRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A statement the program sends again and again with other values written into it: the
+// adapter finds its rewrite and prepared statement again, the bare side prepares the
+// rewritten text with the values in it (what a program writing its values pays on SQLite).
+// Both run it; the counter "ratio" is adapter over bare (target < 1.2).
+void BM_RepeatedStatementRatio(benchmark::State &state)
+{
+    AdapterFeed adapter;
+    BareFeed bare;
+    db::Connection &conn = adapter.conn;
+    FixedContext ctx;
+    const QString templates[] = {
+        QString::fromUtf8(kStatements[0]),
+        QStringLiteral("UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum =  '%1'  WHERE HOSPITALID='1'  "),
+        QStringLiteral("SELECT BILL_Hospital,BILL_Pharma FROM PATIENT_DATA..tbPatient2 WHERE IDNum='P%1' "),
+        QString::fromUtf8(kStatements[3]),
+    };
+    const int n = 400;
+    // The texts of a run, each with its own value, made before the clocks start.
+    QVector<QString> texts;
+    QVector<QByteArray> rewritten;
+    for (int i = 0; i < n; ++i)
+        for (const QString &t : templates) {
+            texts.append(t.contains(QLatin1String("%1")) ? t.arg(i % 50) : t);
+            rewritten.append(rewriteOnce(ctx, texts.last()).toUtf8());
+        }
+    double adapterNs = 0, bareNs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        for (const QString &sql : std::as_const(texts))
+            benchmark::DoNotOptimize(conn.driver()->query(sql, false, {}));
+        adapterNs += double(t.nsecsElapsed());
+        t.restart();
+        for (const QByteArray &sql : std::as_const(rewritten)) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(bare.db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+                state.SkipWithError(sqlite3_errmsg(bare.db));
+            while (sqlite3_step(st) == SQLITE_ROW)
+                benchmark::DoNotOptimize(sqlite3_column_value(st, 0));
+            sqlite3_finalize(st);
+        }
+        bareNs += double(t.nsecsElapsed());
+    }
+    const double statements = double(texts.size()) * double(state.iterations());
+    state.counters["adapter_us_per_stmt"] = adapterNs / 1000.0 / statements;
+    state.counters["bare_us_per_stmt"] = bareNs / 1000.0 / statements;
+    state.counters["ratio"] = adapterNs / bareNs;
+}
+BENCHMARK(BM_RepeatedStatementRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_FeedAdapter(benchmark::State &state)
 {

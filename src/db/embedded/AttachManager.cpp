@@ -57,7 +57,7 @@ QString AttachManager::attach(const QString &written)
     if (at >= 0) {
         if (at != m_lru.size() - 1)
             m_lru.move(at, m_lru.size() - 1);
-        m_pinned.insert(schema);
+        pinOne(schema);
         return schema;
     }
     if (!validName(written) || !QFile::exists(fileOf(schema)))
@@ -74,8 +74,14 @@ QString AttachManager::attach(const QString &written)
     if (rc != SQLITE_DONE)
         throw DbError(QString::fromUtf8(sqlite3_errmsg(m_db)));
     m_lru.append(schema);
-    m_pinned.insert(schema);
+    pinOne(schema);
     return schema;
+}
+
+void AttachManager::pinOne(const QString &schema)
+{
+    if (!m_pinned.contains(schema))
+        m_pinned.append(schema);
 }
 
 void AttachManager::makeRoom()
@@ -138,7 +144,7 @@ void AttachManager::drop(const QString &written)
 void AttachManager::pin(const QStringList &schemas)
 {
     for (const QString &s : schemas)
-        m_pinned.insert(s);
+        pinOne(s);
 }
 
 } // namespace db::embedded

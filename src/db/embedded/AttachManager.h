@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,13 +32,14 @@ public:
 private:
     QString fileOf(const QString &schema) const;
     void makeRoom();
+    void pinOne(const QString &schema);
     void exec(const QString &sql);
 
     sqlite3 *m_db;
     QString m_folder;
     std::function<void()> m_beforeDetach;
     QStringList m_lru;        // least recently used first
-    QSet<QString> m_pinned;
+    QStringList m_pinned;     // a handful: a list, kept allocated between statements
 };
 
 } // namespace db::embedded

@@ -1,5 +1,6 @@
 #include "db/embedded/Engine.h"
 #include "db/embedded/AttachManager.h"
+#include "db/embedded/BatchKey.h"
 #include "db/embedded/ErrorText.h"
 #include "db/embedded/SqlFunctions.h"
 #include "db/embedded/StaleJournals.h"
@@ -109,6 +110,7 @@ void Engine::open(const QString &folder, const QString &database)
 void Engine::close()
 {
     m_batches.clear();
+    m_texts.clear();
     m_statements.clear();
     m_columns.clear();
     m_attach.reset();
@@ -183,9 +185,21 @@ void Engine::exec(const QString &sql)
     }
 }
 
+void Engine::control(const QString &sql)
+{
+    // Transaction and savepoint statements run for every row the programs write: kept
+    // prepared, as the statements they wrap are.
+    const auto ps = prepare(sql, nullptr);
+    const int rc = sqlite3_step(ps->stmt);
+    sqlite3_reset(ps->stmt);
+    if (rc != SQLITE_DONE)
+        throw DbError(serverErrorText(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, nullptr));
+}
+
 void Engine::schemaChanged()
 {
     m_batches.clear();
+    m_texts.clear();
     m_columns.clear();
 }
 
@@ -240,23 +254,38 @@ std::shared_ptr<PreparedStatement> Engine::prepare(const QString &sql, const Rew
 
 std::shared_ptr<Engine::Batch> Engine::batchFor(const QString &text, bool forUpdate, QStringList *literals)
 {
-    QVector<Token> tokens = tokenize(text);
+    // The program sends most statements as the same text every time (values as parameters):
+    // those are found by their text alone.
+    if (auto known = m_texts.get(text); known && known->forUpdate == forUpdate && known->schema == m_defaultSchema) {
+        *literals = known->literals;
+        return known->batch;
+    }
+    auto b = batchByKey(text, forUpdate, literals);
+    // A long script runs once; keeping it would only crowd out the statements that repeat.
+    if (text.size() <= 64 * 1024)
+        m_texts.put(text, std::make_shared<KnownText>(KnownText{b, *literals, m_defaultSchema, forUpdate}));
+    return b;
+}
+
+std::shared_ptr<Engine::Batch> Engine::batchByKey(const QString &text, bool forUpdate, QStringList *literals)
+{
     // The cache key leaves the string literals out: statements that differ only in their
     // values (the program writes values into its SQL) share one rewrite and one prepared
     // statement, the values travelling as parameters.
-    QString key = m_defaultSchema + QChar(0x1f) + (forUpdate ? QLatin1Char('u') : QLatin1Char('r'));
-    key.reserve(text.size() + 16);
-    for (Token &t : tokens) {
-        if (!t.pre.isEmpty())
-            key += QLatin1Char(' ');
-        if (t.kind == TokKind::String) {
-            t.literal = int(literals->size());
-            literals->append(t.stringValue());
-            key += QStringLiteral("'?'");
-        } else {
-            key += t.text;
-        }
+    const QString prefix = m_defaultSchema + QChar(0x1f) + (forUpdate ? QLatin1Char('u') : QLatin1Char('r'));
+    {
+        // A batch seen before is found from its text alone, without tokenizing it again.
+        QString key = prefix;
+        key.reserve(prefix.size() + text.size());
+        if (batchKey(text, &key, literals))
+            if (auto b = m_batches.get(key); b && (!b->exact || b->text == text))
+                return b;
+        literals->clear();
     }
+    QVector<Token> tokens = tokenize(text);
+    QString key = prefix;
+    key.reserve(prefix.size() + text.size());
+    appendTokenKey(tokens, &key, literals);
     if (auto b = m_batches.get(key); b && (!b->exact || b->text == text))
         return b;
     auto b = std::make_shared<Batch>();
@@ -267,8 +296,10 @@ std::shared_ptr<Engine::Batch> Engine::batchFor(const QString &text, bool forUpd
         if (!assignParameters(b->statements[i], &b->userParams[i], &b->literalSlots[i]))
             b->exact = true;
     b->rewritten.resize(b->statements.size());
+    for (int i = 0; i < b->statements.size(); ++i)
+        if (failsBeforeTheBatch(b->statements.at(i)))
+            b->early.append(i);
     b->text = text;
-    // A long script runs once; keeping it would only crowd out the statements that repeat.
     if (text.size() <= 64 * 1024)
         m_batches.put(key, b);
     return b;
@@ -298,9 +329,8 @@ Engine::Outcome Engine::run(const QString &text, const QVector<QVariant> &params
     run.params = &params;
     run.forUpdate = forUpdate;
     try {
-        for (int i = 0; i < b->statements.size(); ++i)
-            if (failsBeforeTheBatch(b->statements.at(i)))
-                rewritten(*b, i, run);
+        for (int i : std::as_const(b->early))
+            rewritten(*b, i, run);
         runRange(*b, 0, int(b->statements.size()), run);
     } catch (...) {
         m_attach->unpinAll();
@@ -400,20 +430,20 @@ void Engine::runStatement(const Rewritten &r, Run &run)
             execSql(r.sql.first(), &r, run);
         } else {
             // One T-SQL statement made of several SQLite ones: all or nothing.
-            exec(QStringLiteral("SAVEPOINT norvix_statement"));
+            control(QStringLiteral("SAVEPOINT norvix_statement"));
             try {
                 if (r.action == A::AddIdentity)
                     addIdentity(r);
                 for (const QString &sql : r.sql)
                     execSql(sql, &r, run);
             } catch (...) {
-                exec(QStringLiteral("ROLLBACK TO norvix_statement"));
-                exec(QStringLiteral("RELEASE norvix_statement"));
+                control(QStringLiteral("ROLLBACK TO norvix_statement"));
+                control(QStringLiteral("RELEASE norvix_statement"));
                 if (r.ddl)
                     schemaChanged();
                 throw;
             }
-            exec(QStringLiteral("RELEASE norvix_statement"));
+            control(QStringLiteral("RELEASE norvix_statement"));
         }
         if (r.ddl)
             schemaChanged();
@@ -443,16 +473,16 @@ void Engine::runStatement(const Rewritten &r, Run &run)
         rollback();
         return;
     case A::SelectInto:
-        exec(QStringLiteral("SAVEPOINT norvix_statement"));
+        control(QStringLiteral("SAVEPOINT norvix_statement"));
         try {
             selectInto(r, run);
         } catch (...) {
-            exec(QStringLiteral("ROLLBACK TO norvix_statement"));
-            exec(QStringLiteral("RELEASE norvix_statement"));
+            control(QStringLiteral("ROLLBACK TO norvix_statement"));
+            control(QStringLiteral("RELEASE norvix_statement"));
             schemaChanged();
             throw;
         }
-        exec(QStringLiteral("RELEASE norvix_statement"));
+        control(QStringLiteral("RELEASE norvix_statement"));
         schemaChanged();
         return;
     case A::Noop:
@@ -484,13 +514,20 @@ void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
     const int nc = sqlite3_column_count(st);
     const bool collect = nc > 0 && !run.haveResult;
     ResultSet rs;
-    QVector<ReadAs> how;
     if (collect) {
-        for (int c = 0; c < nc; ++c) {
-            rs.columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
-            how.append(readAsFor(sqlite3_column_decltype(st, c)));
+        const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (ps->describedAt != prepared || ps->columns.size() != nc) {
+            ps->columns.clear();
+            ps->how.clear();
+            for (int c = 0; c < nc; ++c) {
+                ps->columns.append(QString::fromUtf8(sqlite3_column_name(st, c)));
+                ps->how.append(readAsFor(sqlite3_column_decltype(st, c)));
+            }
+            ps->describedAt = prepared;
         }
+        rs.columns = ps->columns;
     }
+    const QVector<ReadAs> &how = ps->how;
     if (m_timeoutSeconds > 0)
         m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeoutSeconds);
     int rc;
@@ -630,7 +667,7 @@ void Engine::begin()
     // Deferred: an immediate transaction would lock every attached database at once, and a
     // database not touched yet could then not be detached to make room for another one.
     if (m_tranCount == 0 && sqlite3_get_autocommit(m_db))
-        exec(QStringLiteral("BEGIN"));
+        control(QStringLiteral("BEGIN"));
     ++m_tranCount;
 }
 
@@ -643,7 +680,7 @@ void Engine::commit()
     if (sqlite3_get_autocommit(m_db))
         return;
     try {
-        exec(QStringLiteral("COMMIT"));
+        control(QStringLiteral("COMMIT"));
     } catch (...) {
         m_tranCount = 1;   // the transaction is still open; the caller may roll it back
         throw;
@@ -656,7 +693,7 @@ void Engine::rollback()
         throw DbError(QStringLiteral("The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."));
     m_tranCount = 0;
     if (!sqlite3_get_autocommit(m_db))
-        exec(QStringLiteral("ROLLBACK"));
+        control(QStringLiteral("ROLLBACK"));
 }
 
 } // namespace db::embedded

@@ -4,6 +4,7 @@
 #include "db/embedded/LruCache.h"
 #include "db/embedded/Rewritten.h"
 #include "db/embedded/StatementSplitter.h"
+#include "db/embedded/ValueConversion.h"
 
 #include <chrono>
 #include <memory>
@@ -20,6 +21,10 @@ class FolderUsers;
 // A prepared statement kept for reuse; finalized when the last user lets go.
 struct PreparedStatement {
     sqlite3_stmt *stmt = nullptr;
+    // Its result columns and how to read each, taken again when SQLite has prepared it anew.
+    QStringList columns;
+    QVector<ReadAs> how;
+    int describedAt = -1;   // the statement's re-prepare count when they were taken
     ~PreparedStatement();
 };
 
@@ -64,6 +69,7 @@ private:
         QVector<int> userParams;            // the ? of each statement
         QVector<QVector<int>> literalSlots; // per statement: batch literal of ?(U+1), ?(U+2) ...
         QVector<std::optional<Rewritten>> rewritten;
+        QVector<int> early;                 // statements rewritten before any statement runs
         bool exact = false;                 // some literal is in the rewritten text itself
         QString text;                       // the batch as first seen (checked when exact)
     };
@@ -79,7 +85,17 @@ private:
         bool haveResult = false;
     };
 
+    // A batch text seen before: its batch and its literals, for the default database and the
+    // kind of run it was seen with.
+    struct KnownText {
+        std::shared_ptr<Batch> batch;
+        QStringList literals;
+        QString schema;
+        bool forUpdate = false;
+    };
+
     std::shared_ptr<Batch> batchFor(const QString &text, bool forUpdate, QStringList *literals);
+    std::shared_ptr<Batch> batchByKey(const QString &text, bool forUpdate, QStringList *literals);
     void runRange(Batch &b, int from, int to, Run &run);
     int unitEnd(const Batch &b, int i);
     const Rewritten &rewritten(Batch &b, int i, Run &run);
@@ -89,6 +105,7 @@ private:
     void selectInto(const Rewritten &r, Run &run);
     void addIdentity(const Rewritten &r);
     void exec(const QString &sql);
+    void control(const QString &sql);
     std::shared_ptr<PreparedStatement> prepare(const QString &sql, const Rewritten *r);
     void schemaChanged();
     bool tableExists(const QString &schema, const QString &table);
@@ -109,6 +126,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     std::chrono::steady_clock::time_point m_busySince;
     LruCache<Batch> m_batches{300};
+    LruCache<KnownText> m_texts{300};
     LruCache<PreparedStatement> m_statements{300};
     QHash<QString, QVector<ColumnInfo>> m_columns;
 };

@@ -6,11 +6,6 @@ namespace db::embedded {
 namespace {
 
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('#'); }
-bool isIdentPart(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$')
-        || c == QLatin1Char('@');
-}
 
 [[noreturn]] void unclosedQuote(const QString &sql, int from)
 {
@@ -18,7 +13,14 @@ bool isIdentPart(QChar c)
                       .arg(sql.mid(from + 1, 60)));
 }
 
-// Index just past a literal delimited by `close`, where a doubled close stands for itself.
+} // namespace
+
+bool isIdentPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$')
+        || c == QLatin1Char('@');
+}
+
 int scanDelimited(const QString &sql, int start, QChar close)
 {
     const int n = sql.size();
@@ -35,8 +37,6 @@ int scanDelimited(const QString &sql, int start, QChar close)
     }
     return -1;
 }
-
-} // namespace
 
 bool Token::isWord(const char *kw) const
 {

@@ -38,6 +38,12 @@ struct Token {
 // after the last token.
 QVector<Token> tokenize(const QString &sql, QString *trailing = nullptr);
 
+// A character that continues a word or @variable.
+bool isIdentPart(QChar c);
+// Index just past a literal opened at `start` and closed by `close`, where a doubled close
+// stands for itself; -1 when it is not closed.
+int scanDelimited(const QString &sql, int start, QChar close);
+
 Token makeWord(const QString &text, const QString &pre = QStringLiteral(" "));
 Token makeSymbol(const QString &text, const QString &pre = QStringLiteral(" "));
 Token makeString(const QString &value, const QString &pre = QStringLiteral(" "));

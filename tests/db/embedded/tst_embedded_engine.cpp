@@ -1,6 +1,7 @@
 // The embedded engine behind the connection API: updatable results, transactions across
 // database files, lazy attaching, values, parameters, time-outs and locks.
 #include "HospitalFixture.h"
+#include "db/embedded/BatchKey.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -19,9 +20,12 @@ private Q_SLOTS:
     void transactionSpansTwoDatabaseFiles();
     void moreDatabasesThanCanBeAttached();
     void valuesComeBackTyped();
+    void repeatedQuerySeesChangedColumns();
     void parametersBindInOrder();
     void repeatedStatementsTakeTheirOwnValues_data();
     void repeatedStatementsTakeTheirOwnValues();
+    void cacheKeyFromTextMatchesTheTokens_data();
+    void cacheKeyFromTextMatchesTheTokens();
     void defaultDatabaseFollowsUse();
     void openFailsForMissingDatabase();
     void openFailsForMissingFolder_data();
@@ -154,6 +158,26 @@ void TestEmbeddedEngine::moreDatabasesThanCanBeAttached()
     QCOMPARE(h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Site0..t")).toInt(), 1);
 }
 
+// A repeated query keeps its prepared statement and what it knows of its columns: a second
+// connection changing the table must still show in the columns' names and types.
+void TestEmbeddedEngine::repeatedQuerySeesChangedColumns()
+{
+    Hospital h;
+    h.conn.execute(QStringLiteral("CREATE TABLE tbShape (a int)"));
+    h.conn.execute(QStringLiteral("INSERT INTO tbShape VALUES (1)"));
+    const QString sql = QStringLiteral("SELECT * FROM tbShape");
+    QCOMPARE(h.conn.query(sql).columns, QStringList{QStringLiteral("a")});
+    db::Connection other;
+    other.open(h.cs(QStringLiteral("Patient_DATA")));
+    other.execute(QStringLiteral("DROP TABLE tbShape"));
+    other.execute(QStringLiteral("CREATE TABLE tbShape (b datetime)"));
+    other.execute(QStringLiteral("INSERT INTO tbShape VALUES ('2026-12-01 10:00:00')"));
+    h.conn.query(sql);   // meets the change: SQLite prepares the statement anew
+    const db::ResultSet r = h.conn.query(sql);
+    QCOMPARE(r.columns, QStringList{QStringLiteral("b")});
+    QCOMPARE(r.rows.first().first().typeId(), QMetaType::QDateTime);
+}
+
 void TestEmbeddedEngine::valuesComeBackTyped()
 {
     Hospital h;
@@ -226,6 +250,45 @@ void TestEmbeddedEngine::repeatedStatementsTakeTheirOwnValues()
     };
     answer(first);
     QCOMPARE(answer(second), expected);
+}
+
+void TestEmbeddedEngine::cacheKeyFromTextMatchesTheTokens_data()
+{
+    // A repeated batch is found by a key read from its text; were that key to differ from the
+    // tokens' one, two different statements could share a rewrite.
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("readable");   // false: left to the tokenizer
+    QTest::newRow("blanks folded") << "  SELECT  a,\tb\r\nFROM t  " << true;
+    QTest::newRow("literals") << "UPDATE t SET a = 'it''s', b = N'x' WHERE c='' AND d=n'y'" << true;
+    QTest::newRow("glued literals") << "SELECT 'a'+'b'AS x,1.N'c',(N'd')" << true;
+    QTest::newRow("comments") << "SELECT a--'not' a literal\nFROM/* 'x' /* nested */ [y] */t -- end" << true;
+    QTest::newRow("comment after operator") << "SELECT a-=--1\n1, b/ /*x*/2, c-/**/-d, e*/**/f" << true;
+    QTest::newRow("exponent") << "SELECT 1e-5, 1e--5\n, 2E+3" << true;
+    QTest::newRow("names") << "SELECT [a 'b' [[c]] -- d], \"e 'f'\"\"\" FROM [t]" << true;
+    QTest::newRow("variables and parameters") << "SELECT @n, @@ROWCOUNT, ? FROM t WHERE x=?" << true;
+    QTest::newRow("N after a word") << "SELECT xN'a'" << false;
+    QTest::newRow("N after a number") << "SELECT 1N'a'" << false;
+    QTest::newRow("N after a variable") << "SELECT @vN'a'" << false;
+    QTest::newRow("N after a blank") << "SELECT x N'a'" << true;
+    QTest::newRow("unclosed literal") << "SELECT 'a" << false;
+    QTest::newRow("unclosed comment") << "SELECT 1 /* a" << false;
+}
+
+void TestEmbeddedEngine::cacheKeyFromTextMatchesTheTokens()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, readable);
+    QString key;
+    QStringList literals;
+    QCOMPARE(db::embedded::batchKey(sql, &key, &literals), readable);
+    if (!readable)
+        return;
+    QVector<db::embedded::Token> tokens = db::embedded::tokenize(sql);
+    QString tokenKey;
+    QStringList tokenLiterals;
+    db::embedded::appendTokenKey(tokens, &tokenKey, &tokenLiterals);
+    QCOMPARE(key, tokenKey);
+    QCOMPARE(literals, tokenLiterals);
 }
 
 void TestEmbeddedEngine::defaultDatabaseFollowsUse()
