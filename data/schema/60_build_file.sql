@@ -46,6 +46,7 @@ GO
 -- (ID of the update server's store) of the script a row was copied from; RunStatus and
 -- Success record the run on this site.
 create table Build_File.dbo.DBUpdates (ID bigint IDENTITY (1, 1) NOT NULL,  Version  varchar(88),DateTime DateTime,TYPE     varchar(50),Module   varchar(88),Description  varchar(250),Script text,[BY] varchar(50),[RunStatus] varchar(1),[Success] varchar(1))
+create index DBUpdates_byVersion on Build_File.dbo.DBUpdates (Version)
 GO
 create table Build_File.dbo.DBUpdates_History (ID bigint IDENTITY (1, 1) NOT NULL,  Version  varchar(88),DateTime DateTime,TYPE     varchar(50),Module   varchar(88),Description  varchar(250),Script text,[BY] varchar(50),[RunStatus] varchar(1),[Success] varchar(1))
 GO

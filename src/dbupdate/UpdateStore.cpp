@@ -109,6 +109,16 @@ void createUpdatesTables(db::Connection &conn, int index)
             conn.execute(QStringLiteral("create table ") + name + QLatin1String(table) + columns + u')');
         } catch (const std::exception &) {
             // A store that already has its tables stays as it is.
+            continue;
+        }
+        if (QLatin1String(table).startsWith(QLatin1String(".dbo.DBUpdates ("))) {
+            // Every script is found by its version, twice per run: without an index each look-up
+            // reads the whole store, and a night's run grows with the square of its size.
+            try {
+                conn.execute(QStringLiteral("create index DBUpdates_byVersion on ") + name + QStringLiteral(".dbo.DBUpdates (Version)"));
+            } catch (const std::exception &) {
+                // The store works without it, only slower.
+            }
         }
     }
 }

@@ -212,6 +212,10 @@ private Q_SLOTS:
         QCOMPARE(fx.local.scalar(QStringLiteral("select count(*) from Build_File.dbo.DBUpdates")).toInt(), 1);
         QVERIFY(fx.dialogs.shown.isEmpty());
         QVERIFY(fx.log.isEmpty());
+        // A new store finds its scripts by version through an index, made once.
+        fx.local.setDefaultDatabase(QStringLiteral("Build_File"));
+        QCOMPARE(fx.local.query(QStringLiteral("select name from sys.indexes where object_id = object_id('DBUpdates') and name is not null")).rows,
+                 (QVector<db::Row>{{QStringLiteral("DBUpdates_byVersion")}}));
 
         // An older local table without the status columns.
         fx.local.execute(QStringLiteral("drop table Build_File.dbo.DBUpdates"));
