@@ -18,13 +18,6 @@ namespace {
 
 const QString BatchSeparator = QStringLiteral("GO\r\n");
 
-bool blank(QStringView s)
-{
-    for (QChar ch : s)
-        if (!ch.isSpace())
-            return false;
-    return true;
-}
 
 QString readWhole(const QString &path)
 {
@@ -89,7 +82,7 @@ bool RunJobScript(db::Connection &c, const QString &script, platform::Dialogs &d
     TokenWalker walker(script, BatchSeparator);
     while (walker.hasMore()) {
         const QStringView batch = walker.next();
-        if (blank(batch))
+        if (isBlankPiece(batch))
             continue;
         try {
             c.execute(batch.toString());

@@ -78,6 +78,13 @@ void keepOnScreen(QWidget *frm)
         frm->move(left, top);
 }
 
+void keepPlaceWhenHidden(QWidget *w)
+{
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+}
+
 void SaveWindowPlacement(QWidget *frm)
 {
     if (frm->isMinimized())

@@ -15,6 +15,9 @@ void SaveWindowPlacement(QWidget *frm);
 // second monitor must not bring the window back out of reach.
 void keepOnScreen(QWidget *frm);
 
+// A blinking control keeps its place while hidden, so nothing laid out after it moves.
+void keepPlaceWhenHidden(QWidget *w);
+
 // A window with a fixed-single border keeps its designed size; only its position and state
 // are restored.
 void setFixedSingleBorder(QWidget *frm);

@@ -27,10 +27,7 @@ void PassWindow::attachControls(QPlainTextEdit *text1, QWidget *fraRunning)
     text1->setFont(QFont(frmLog::fixedPitchFamily(), text1->font().pointSize()));
     text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_fraRunning = fraRunning;
-    // The blinking frame keeps its place while hidden, so nothing below it jumps.
-    QSizePolicy policy = m_fraRunning->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    m_fraRunning->setSizePolicy(policy);
+    keepPlaceWhenHidden(m_fraRunning);
     connect(m_tmrRunning, &QTimer::timeout, this, [this] { m_fraRunning->setVisible(!m_fraRunning->isVisible()); });
 }
 

@@ -162,3 +162,11 @@ QStringView TokenWalker::next()
     m_pos = p + m_delimiter.size();
     return piece;
 }
+
+bool isBlankPiece(QStringView piece)
+{
+    for (QChar c : piece)
+        if (!c.isSpace())
+            return false;
+    return true;
+}

@@ -13,6 +13,10 @@ QString NextToken(QString &Source, const QString &Delimiter);
 
 // The same walk as repeated NextToken calls, linear in the length of the text: the text is
 // kept once and only an offset moves.
+// True when a piece cut off a script holds nothing but white space (what is left after a
+// final GO line, or between two GO lines): there is nothing in it to run.
+bool isBlankPiece(QStringView piece);
+
 class TokenWalker {
 public:
     TokenWalker(QString text, QString delimiter);

@@ -8,16 +8,6 @@
 namespace {
 const QString BatchSeparator = QStringLiteral("GO\r\n");
 
-bool blank(QStringView s)
-{
-    for (QChar c : s)
-        if (!c.isSpace())
-            return false;
-    return true;
-}
-} // namespace
-
-namespace {
 QString rowCountText(qint64 n, const char *what)
 {
     return QStringLiteral("(%1 %2%3)").arg(n).arg(n == 1 ? QStringLiteral("row") : QStringLiteral("rows"),
@@ -33,7 +23,7 @@ bool RunSqlText(const DbUpdateEnv &env, const QString &text, SqlTextOutcome *out
             const QStringView piece = walker.next();
             const QString batch = piece.left(qMax<qsizetype>(0, piece.size() - 2)).toString();
             // The piece left after a final GO line, or between two GO lines, holds nothing to run.
-            if (blank(batch))
+            if (isBlankPiece(batch))
                 continue;
             try {
                 if (!outcome) {

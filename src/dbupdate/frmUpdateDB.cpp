@@ -180,10 +180,7 @@ void frmUpdateDB::wire()
     connect(m_ui->lbllastVer_0, &QLineEdit::textEdited, this, [this](const QString &t) { m_job.lastVer[0] = t; });
     connect(m_ui->chkAutoUpdate, &QCheckBox::toggled, this, &frmUpdateDB::chkAutoUpdateClick);
     connect(m_ui->txtPW, &QLineEdit::textChanged, this, &frmUpdateDB::txtPWChange);
-    // The blinking frame keeps its place while hidden, so the buttons below it do not jump.
-    QSizePolicy runningPolicy = m_ui->fraRunning->sizePolicy();
-    runningPolicy.setRetainSizeWhenHidden(true);
-    m_ui->fraRunning->setSizePolicy(runningPolicy);
+    keepPlaceWhenHidden(m_ui->fraRunning);
     connect(m_tmrRunning, &QTimer::timeout, this, [this] { m_ui->fraRunning->setVisible(m_ui->fraRunning->isHidden()); });
     connect(m_tmrAutoUpdate, &QTimer::timeout, this, [this] {
         whileWorking([this] {

@@ -4,14 +4,6 @@
 #include <QFile>
 #include <sqlite3.h>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace db::embedded {
 
 namespace {
@@ -19,44 +11,6 @@ namespace {
 const QString kMainFile = QStringLiteral(".norvix-main.sqlite");
 constexpr int kGateByte = 0;    // held exclusively while an engine opens the folder
 constexpr int kUsersByte = 1;   // held shared by every open engine
-
-#ifdef Q_OS_WIN
-bool lockByte(void *h, int byte, bool exclusive, bool wait)
-{
-    OVERLAPPED o = {};
-    o.Offset = DWORD(byte);
-    const DWORD flags = (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0) | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
-    return LockFileEx(HANDLE(h), flags, 0, 1, 0, &o) != 0;
-}
-void unlockByte(void *h, int byte)
-{
-    OVERLAPPED o = {};
-    o.Offset = DWORD(byte);
-    UnlockFileEx(HANDLE(h), 0, 1, 0, &o);
-}
-#else
-// Open-file-description locks: they belong to this engine's descriptor, so two engines of
-// one process see each other, and closing one descriptor leaves the other's locks alone.
-bool lockByte(int fd, int byte, short type, bool wait)
-{
-    struct flock l = {};
-    l.l_type = type;
-    l.l_whence = SEEK_SET;
-    l.l_start = byte;
-    l.l_len = 1;
-#ifdef F_OFD_SETLK
-    const int cmd = wait ? F_OFD_SETLKW : F_OFD_SETLK;
-#else
-    const int cmd = wait ? F_SETLKW : F_SETLK;
-#endif
-    for (;;) {
-        if (fcntl(fd, cmd, &l) == 0)
-            return true;
-        if (errno != EINTR)
-            return false;
-    }
-}
-#endif
 
 // Reading a file with a hot journal makes SQLite roll the journal back (and delete it).
 void readOnce(const QString &file)
@@ -84,48 +38,17 @@ bool mayHaveChangedTheFile(const QString &journal)
 
 FolderUsers::FolderUsers(const QString &folder)
 {
-    const QString path = QDir(folder).filePath(kMainFile + QStringLiteral("-users"));
-#ifdef Q_OS_WIN
-    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t *>(path.utf16()), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return;
-    m_handle = h;
-    if (!lockByte(h, kGateByte, true, true))
-        return;
-    if (lockByte(h, kUsersByte, true, false)) {
-        m_alone = true;
-        clearStaleJournals(folder);
-        unlockByte(h, kUsersByte);
-    }
-    lockByte(h, kUsersByte, false, true);
-    unlockByte(h, kGateByte);
-#else
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (m_fd < 0)
+    if (!m_file.open(QDir(folder).filePath(kMainFile + QStringLiteral("-users"))))
         return;   // a read-only folder: nobody can have left anything there either
-    if (!lockByte(m_fd, kGateByte, F_WRLCK, true))
+    if (!m_file.lock(kGateByte, LockFile::Mode::Exclusive, true))
         return;
-    if (lockByte(m_fd, kUsersByte, F_WRLCK, false)) {
+    if (m_file.lock(kUsersByte, LockFile::Mode::Exclusive, false)) {
         m_alone = true;
         clearStaleJournals(folder);
     }
-    // From exclusive to shared in one step; other openers wait at the gate meanwhile.
-    lockByte(m_fd, kUsersByte, F_RDLCK, true);
-    lockByte(m_fd, kGateByte, F_UNLCK, false);
-#endif
-}
-
-FolderUsers::~FolderUsers()
-{
-#ifdef Q_OS_WIN
-    if (m_handle)
-        CloseHandle(HANDLE(m_handle));
-#else
-    if (m_fd >= 0)
-        ::close(m_fd);   // releases this descriptor's locks
-#endif
+    // From exclusive to shared; other openers wait at the gate meanwhile.
+    m_file.lock(kUsersByte, LockFile::Mode::Shared, true);
+    m_file.unlock(kGateByte);
 }
 
 int clearStaleJournals(const QString &folder)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/embedded/LockFile.h"
+
 #include <QString>
 
 namespace db::embedded {
@@ -12,18 +14,13 @@ namespace db::embedded {
 class FolderUsers {
 public:
     explicit FolderUsers(const QString &folder);
-    ~FolderUsers();
     FolderUsers(const FolderUsers &) = delete;
     FolderUsers &operator=(const FolderUsers &) = delete;
 
     bool wasAlone() const { return m_alone; }
 
 private:
-#ifdef Q_OS_WIN
-    void *m_handle = nullptr;
-#else
-    int m_fd = -1;
-#endif
+    LockFile m_file;
     bool m_alone = false;
 };
 
