@@ -11,7 +11,12 @@
 #include "billing/CreditLine.h"
 #include "billing/FeedPass.h"
 #include "billing/RoomCharge.h"
+#include "config/SharedConnection.h"
 #include "platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -312,8 +317,123 @@ void BM_RoomChargePass(benchmark::State &state)
     platform::setClock(nullptr);
 }
 
+// Another workstation posting charges: ten daily-bill rows every half second, each in its own
+// statement as a cashier's program sends them. Runs as a child process of this benchmark.
+int writeCharges(const QString &folder)
+{
+    db::Connection c;
+    c.open(db::embeddedConnectionString(folder));
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 tick = 1;; ++tick) {
+        for (int i = 0; i < 10; ++i)
+            c.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, RevenueID, Amount) VALUES (?, 'D', 'LB', 12.5)"),
+                      {QStringLiteral("P%1").arg((tick * 10 + i) % FeedPatients)});
+        QThread::msleep(qMax<qint64>(0, tick * 500 - clock.elapsed()));
+    }
+}
+
+QString studioExecutable()
+{
+    const QString chosen = qEnvironmentVariable("NORVIX_STUDIO");
+    return chosen.isEmpty() ? QStringLiteral(NORVIX_STUDIO_BUILT) : chosen;
+}
+
+struct Watched {
+    double pace = 0;   // rows a second
+    qint64 written = 0;   // rows the writer posted meanwhile
+};
+
+// Rows a second that a real `bill-pass --watch` applies over about `seconds`, from the end of
+// its first pass to the end of its last one inside that time, with or without the writer.
+Watched watchPace(const QString &templ, bool withWriter, int seconds)
+{
+    SiteCopy site(templ);
+    SaveDBServer(site.dir.path(), db::embeddedConnectionString(site.folder()));
+    QProcess writer, pass;
+    if (withWriter) {
+        writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer"), site.folder()});
+        writer.waitForStarted();
+    }
+    pass.setStandardOutputFile(QProcess::nullDevice());
+    pass.start(studioExecutable(), {QStringLiteral("--app-dir"), site.dir.path(), QStringLiteral("bill-pass"), QStringLiteral("--watch")});
+    if (!pass.waitForStarted())
+        qFatal("cannot start %s", qPrintable(studioExecutable()));
+    db::Connection c;
+    c.open(db::embeddedConnectionString(site.folder()));
+    const auto watermark = [&c] {
+        return c.scalar(QStringLiteral("SELECT Last_tbBillDailyBill_SequenceNum FROM Patient_DATA..tbHospitalInfo")).toLongLong();
+    };
+    // The watermark is read every 50 ms; a pass of 20 rows lasts longer than that, so the first
+    // and last readings of a pass's end are each within 50 ms of it.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 firstMark = -1, lastMark = 0, firstAt = 0, lastAt = 0, previous = 0;
+    while (clock.elapsed() < 1000 * qint64(seconds) || firstMark < 0) {
+        QThread::msleep(50);
+        const qint64 mark = watermark();
+        if (mark == previous)
+            continue;
+        previous = mark;
+        if (firstMark < 0 && mark > 0) {
+            firstMark = mark;
+            firstAt = clock.elapsed();
+        } else {
+            lastMark = mark;
+            lastAt = clock.elapsed();
+        }
+    }
+    Watched w;
+    w.pace = lastAt > firstAt ? double(lastMark - firstMark) * 1000 / double(lastAt - firstAt) : 0;
+    for (QProcess *p : {&pass, &writer}) {
+        if (p->state() != QProcess::NotRunning) {
+            p->terminate();
+            if (!p->waitForFinished(5000))
+                p->kill();
+            p->waitForFinished();
+        }
+    }
+    w.written = c.scalar(QStringLiteral("SELECT COUNT(*) FROM Billing..tbBillDailyBill")).toLongLong() - FeedRows;
+    return w;
+}
+
+// The watch loop's pace with another process posting charges, against its pace alone. The
+// pass waits a second between passes of up to 20 rows, so alone it applies close to 20 rows
+// a second; what the writer costs shows as the ratio falling below 1.
+void BM_WatchPaceWithWriter(benchmark::State &state)
+{
+    QTemporaryDir dir(benchRoot() + QStringLiteral("/norvix-bench-XXXXXX"));
+    const QString templ = feedTemplate(dir);
+    const int seconds = int(state.range(0));
+    double alone = 0, together = 0;
+    qint64 written = 0;
+    for (auto _ : state) {
+        alone += watchPace(templ, false, seconds).pace;
+        const Watched w = watchPace(templ, true, seconds);
+        together += w.pace;
+        written += w.written;
+        state.SetIterationTime(2.0 * seconds);
+    }
+    const double n = double(state.iterations());
+    state.counters["alone_rows_s"] = alone / n;
+    state.counters["writer_rows_s"] = together / n;
+    state.counters["posted_rows"] = double(written) / n;
+    state.counters["ratio"] = together / alone;
+}
+
 } // namespace
 
 BENCHMARK(BM_FeedCatchUp)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_RoomChargePass)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK_MAIN();
+BENCHMARK(BM_WatchPaceWithWriter)->Arg(10)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--writer") == 0)
+        return writeCharges(QString::fromLocal8Bit(argv[2]));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

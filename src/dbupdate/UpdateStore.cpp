@@ -130,6 +130,9 @@ void updateLogDB(db::Connection &local, const std::function<void(const QString &
         "alter table Build_File.dbo.DBUpdates add  [Success] varchar(1)  NULL ",
         "update Build_File.dbo.DBUpdates set RunStatus=1",
         "update Build_File.dbo.DBUpdates set Success=1",
+        // A store made before the runner looked scripts up by version lacks this index, and its
+        // nightly run reads the whole table twice per script.
+        "create index DBUpdates_byVersion on Build_File.dbo.DBUpdates (Version)",
     };
     for (const char *sql : statements) {
         try {

@@ -225,9 +225,12 @@ private Q_SLOTS:
         QVERIFY(fx.log.isEmpty());
         QCOMPARE(fx.localStatus("7", "RunStatus").toString(), QStringLiteral("1"));
         QCOMPARE(fx.localStatus("7", "Success").toString(), QStringLiteral("1"));
-        // Again: the two columns exist, each failure is logged and the updates still run.
+        // The older store also gets the index by version that a new one is made with.
+        QCOMPARE(fx.local.query(QStringLiteral("select name from sys.indexes where object_id = object_id('DBUpdates') and name is not null")).rows,
+                 (QVector<db::Row>{{QStringLiteral("DBUpdates_byVersion")}}));
+        // Again: the two columns and the index exist, each failure is logged and the updates still run.
         job.updateLogDB();
-        QCOMPARE(fx.log.size(), 2);
+        QCOMPARE(fx.log.size(), 3);
         QVERIFY(fx.log.at(0).contains(QStringLiteral("must be unique")));
     }
 
