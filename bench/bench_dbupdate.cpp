@@ -4,8 +4,11 @@
 //    the same query and reading every field (target < 3);
 //  - BM_RunPendingRatio: running 1 000 pending one-statement scripts (each marked started,
 //    loaded, cut into batches, run, marked successful, dbversion raised, then the listing
-//    again) over executing the same 1 000 statements directly.
-// Both report the counter "ratio". Databases live in /dev/shm when it exists.
+//    again) over executing the same 1 000 statements directly ("ratio"), and over the same
+//    run's statements and commits through the bare SQLite C API ("ratio_bare"): the run commits
+//    four times a script where the direct statements commit once, and the second reference
+//    shows what the database layer itself adds to that.
+// Databases live in /dev/shm when it exists.
 #include "db/Connection.h"
 #include "dbupdate/UpdateDB.h"
 #include "dbupdate/UpdateStore.h"
@@ -16,6 +19,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -106,6 +110,60 @@ void BM_ListUpdatesRatio(benchmark::State &state)
 }
 BENCHMARK(BM_ListUpdatesRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The run's work through the bare C API, statements prepared once: for each script mark it
+// started, read its row, run its statement, mark it successful and raise dbversion, each in
+// its own transaction as the run commits them; then read the store back as the listing does.
+void bareRun(const QString &folder, int scripts)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open((folder + QStringLiteral("/.norvix-main.sqlite")).toUtf8().constData(), &db);
+    for (const char *name : {"build_file", "patient_data"})
+        sqlite3_exec(db, QStringLiteral("ATTACH DATABASE '%1/%2.sqlite' AS %2").arg(folder, QLatin1String(name)).toUtf8().constData(),
+                     nullptr, nullptr, nullptr);
+    const auto prepare = [db](const char *sql) {
+        sqlite3_stmt *s = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", sql, sqlite3_errmsg(db));
+        return s;
+    };
+    sqlite3_stmt *started = prepare("UPDATE build_file.DBUpdates SET RunStatus = '1' WHERE Version = ?");
+    sqlite3_stmt *load = prepare("SELECT * FROM build_file.DBUpdates WHERE ID = ?");
+    sqlite3_stmt *script = prepare("UPDATE build_file.tbBench SET n = n + 1 WHERE id = ?");
+    sqlite3_stmt *success = prepare("UPDATE build_file.DBUpdates SET Success = '1' WHERE Version = ?");
+    sqlite3_stmt *version = prepare("SELECT dbversion FROM patient_data.tbHospitalInfo");
+    sqlite3_stmt *raise = prepare("UPDATE patient_data.tbHospitalInfo SET dbversion = ? WHERE dbversion = ?");
+    sqlite3_stmt *listing = prepare("SELECT * FROM build_file.DBUpdates ORDER BY ID");
+    const auto step = [](sqlite3_stmt *s) {
+        qsizetype bytes = 0;
+        while (sqlite3_step(s) == SQLITE_ROW)
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                bytes += sqlite3_column_bytes(s, c) + (sqlite3_column_text(s, c) ? 1 : 0);
+        sqlite3_reset(s);
+        benchmark::DoNotOptimize(bytes);
+    };
+    for (int i = 1; i <= scripts; ++i) {
+        const QByteArray v = QByteArray::number(i);
+        sqlite3_bind_text(started, 1, v.constData(), int(v.size()), SQLITE_STATIC);
+        step(started);
+        sqlite3_bind_int(load, 1, i);
+        step(load);
+        sqlite3_bind_int(script, 1, i);
+        step(script);
+        sqlite3_bind_text(success, 1, v.constData(), int(v.size()), SQLITE_STATIC);
+        step(success);
+        sqlite3_step(version);
+        const int current = sqlite3_column_int(version, 0);
+        sqlite3_reset(version);
+        sqlite3_bind_int(raise, 1, i);
+        sqlite3_bind_int(raise, 2, current);
+        step(raise);
+    }
+    step(listing);
+    for (sqlite3_stmt *s : {started, load, script, success, version, raise, listing})
+        sqlite3_finalize(s);
+    sqlite3_close(db);
+}
+
 void BM_RunPendingRatio(benchmark::State &state)
 {
     constexpr int kScripts = 1000;
@@ -118,10 +176,13 @@ void BM_RunPendingRatio(benchmark::State &state)
     const auto statement = [](int i) { return QStringLiteral("UPDATE Build_File.dbo.tbBench SET n = n + 1 WHERE id = %1").arg(i); };
     site.addScripts(kScripts, [&](int i) { return statement(i) + QStringLiteral("\r\nGO\r\n"); });
 
-    double unitNs = 0, baseNs = 0;
-    for (auto _ : state) {
+    double unitNs = 0, baseNs = 0, bareNs = 0;
+    const auto reset = [&site] {
         site.local.execute(QStringLiteral("UPDATE Build_File.dbo.DBUpdates SET RunStatus = NULL, Success = NULL"));
         site.local.execute(QStringLiteral("UPDATE PATIENT_DATA.dbo.tbHospitalInfo SET dbversion = 0"));
+    };
+    for (auto _ : state) {
+        reset();
         UpdateDB job(site.env());
         job.filters = everyPending();
         job.ListUpdates(0);
@@ -136,8 +197,17 @@ void BM_RunPendingRatio(benchmark::State &state)
         unitNs += double(t.nsecsElapsed());
         if (job.scriptsFailed() != 0 || site.local.scalar(QStringLiteral("SELECT dbversion FROM PATIENT_DATA.dbo.tbHospitalInfo")).toInt() != kScripts)
             state.SkipWithError("the run did not apply every script");
+
+        reset();
+        t.restart();
+        bareRun(site.dir.path(), kScripts);
+        bareNs += double(t.nsecsElapsed());
+        if (site.local.scalar(QStringLiteral("SELECT dbversion FROM PATIENT_DATA.dbo.tbHospitalInfo")).toInt() != kScripts)
+            state.SkipWithError("the bare run did not raise dbversion");
     }
     state.counters["ratio"] = unitNs / baseNs;
+    state.counters["ratio_bare"] = unitNs / bareNs;
+    state.counters["bare_ms"] = bareNs / 1e6 / double(state.iterations());
     state.counters["run_ms"] = unitNs / 1e6 / double(state.iterations());
     state.counters["direct_ms"] = baseNs / 1e6 / double(state.iterations());
 }

@@ -328,22 +328,24 @@ void BM_FeedRatio(benchmark::State &state)
     b.run();
     double adapterNs = 0, bareNs = 0;
     for (auto _ : state) {
+        // Alternating the two sides run by run keeps a busy neighbour on this machine from
+        // landing on one side only.
         QElapsedTimer t;
-        const int n = 30;
-        t.start();
-        for (int i = 0; i < n; ++i)
+        const int n = 100;
+        for (int i = 0; i < n; ++i) {
+            t.start();
             a.run();
-        adapterNs += double(t.nsecsElapsed()) / n;
-        t.restart();
-        for (int i = 0; i < n; ++i)
+            adapterNs += double(t.nsecsElapsed()) / n;
+            t.start();
             b.run();
-        bareNs += double(t.nsecsElapsed()) / n;
+            bareNs += double(t.nsecsElapsed()) / n;
+        }
     }
     state.counters["adapter_us"] = adapterNs / 1000.0 / double(state.iterations());
     state.counters["bare_us"] = bareNs / 1000.0 / double(state.iterations());
     state.counters["ratio"] = adapterNs / bareNs;
 }
-BENCHMARK(BM_FeedRatio)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeedRatio)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -52,8 +52,12 @@ bool AttachManager::exists(const QString &written) const
 
 QString AttachManager::attach(const QString &written)
 {
-    const QString schema = schemaName(written);
-    const int at = int(m_lru.indexOf(schema));
+    // A statement run again names its databases as attached, already in lower case: found as
+    // written, without making a lower-case copy for every statement.
+    int at = int(m_lru.indexOf(written));
+    const QString schema = at >= 0 ? written : schemaName(written);
+    if (at < 0)
+        at = int(m_lru.indexOf(schema));
     if (at >= 0) {
         if (at != m_lru.size() - 1)
             m_lru.move(at, m_lru.size() - 1);

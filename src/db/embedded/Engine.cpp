@@ -75,7 +75,10 @@ void Engine::open(const QString &folder, const QString &database)
     // attached databases goes through SQLite's super-journal and stays atomic.
     const QByteArray mainFile = QDir(folder).filePath(QStringLiteral(".norvix-main.sqlite")).toUtf8();
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(mainFile.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    // The engine's own caches are not shared between threads, so neither is its connection:
+    // SQLite's lock around every call on it would guard nothing.
+    if (sqlite3_open_v2(mainFile.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+        != SQLITE_OK) {
         const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
         throw DbError(QStringLiteral("Cannot open the embedded database folder '%1': %2").arg(folder, msg));
@@ -463,6 +466,16 @@ void Engine::runStatement(const Rewritten &r, Run &run)
     case A::NoCount:
         m_noCount = r.on;
         return;
+    case A::RowCount:
+        // As on the server: one unnamed column, and the SELECT itself counts as one row.
+        if (!run.haveResult) {
+            run.outcome.result.columns = QStringList{QString()};
+            run.outcome.result.rows = {Row{QVariant(m_rowCount)}};
+            run.haveResult = true;
+        }
+        run.outcome.changes = -1;
+        m_rowCount = 1;
+        return;
     case A::Begin:
         begin();
         return;
@@ -501,15 +514,17 @@ void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
     if (!st)
         return;
     const int np = sqlite3_bind_parameter_count(st);
+    BoundText bound;   // outlives the step loop and the reset below
+    const auto param = [&run](qsizetype i) { return run.params && i < run.params->size() ? run.params->at(i) : QVariant(); };
     for (int k = 1; k <= np; ++k) {
         // ?k: the statement's own k-th ?, then its literals; a statement of plain ? (the row
         // writes of updatable results) takes the values in order.
         if (!run.slots)
-            bindValue(st, k, run.params ? run.params->value(run.nextParam++) : QVariant());
+            bindValue(st, k, param(run.nextParam++), bound);
         else if (k <= run.userParams)
-            bindValue(st, k, run.params ? run.params->value(run.paramBase + k - 1) : QVariant());
+            bindValue(st, k, param(run.paramBase + k - 1), bound);
         else
-            bindValue(st, k, run.literals.value(run.slots->value(k - run.userParams - 1, -1)));
+            bindText(st, k, run.literals.value(run.slots->value(k - run.userParams - 1, -1)), bound);
     }
     const int nc = sqlite3_column_count(st);
     const bool collect = nc > 0 && !run.haveResult;

@@ -43,6 +43,7 @@ struct Rewritten {
         Else, BlockBegin, BlockEnd,
         SelectInto,     // create `target` from the columns of `sql[0]`, then fill it
         AddIdentity,    // rebuild `target` with a new identity column `identityColumn`
+        RowCount,       // SELECT @@ROWCOUNT: answered from the engine's own count
     };
     Action action = Action::Sql;
     QStringList sql;

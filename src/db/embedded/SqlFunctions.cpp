@@ -10,15 +10,17 @@ namespace db::embedded {
 
 namespace {
 
+// In the files' own encoding (UTF-8), so SQLite converts nothing on either side.
 QString argText(sqlite3_value *v)
 {
-    const auto *p = reinterpret_cast<const char16_t *>(sqlite3_value_text16(v));
-    return QString::fromUtf16(p, sqlite3_value_bytes16(v) / 2);
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return QString::fromUtf8(p, sqlite3_value_bytes(v));
 }
 
 void resultText(sqlite3_context *ctx, const QString &s)
 {
-    sqlite3_result_text16(ctx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    const QByteArray utf8 = s.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
 void resultError(sqlite3_context *ctx, const QString &s)

@@ -52,6 +52,11 @@ Rewritten TSqlRewriter::rewrite(const Statement &s, bool forUpdate)
         out.action = A::If;
         return out;
     }
+    // A program reads whether its write found a row this way after every write; the engine
+    // knows the count without asking SQLite.
+    if (s.size() == 2 && first.isWord("SELECT") && second.kind == TokKind::Variable
+        && second.text.compare(QLatin1String("@@ROWCOUNT"), Qt::CaseInsensitive) == 0)
+        return simple(A::RowCount);
     if (first.isWord("ELSE"))
         return simple(A::Else);
     if (first.isWord("END"))

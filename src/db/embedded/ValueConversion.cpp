@@ -95,11 +95,13 @@ ReadAs readAsFor(const char *declaredType)
 
 namespace {
 
+// Read as stored (UTF-8): asking SQLite for UTF-16 makes it convert into a buffer of its own
+// first, which QString would then copy again.
 QString columnText(sqlite3_stmt *stmt, int column)
 {
-    const auto *p = reinterpret_cast<const char16_t *>(sqlite3_column_text16(stmt, column));
-    const int bytes = sqlite3_column_bytes16(stmt, column);
-    return QString::fromUtf16(p, bytes / 2);
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+    const int bytes = sqlite3_column_bytes(stmt, column);
+    return QString::fromUtf8(p, bytes);
 }
 
 bool looksLikeStoredDateTime(const QString &s)
@@ -167,7 +169,16 @@ QVariant readColumn(sqlite3_stmt *stmt, int column, ReadAs how)
     }
 }
 
-void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
+// The database files hold UTF-8: text bound as UTF-16 would be converted by SQLite again at
+// every comparison with a stored value, and that costs more than converting it here once.
+void bindText(sqlite3_stmt *stmt, int index, const QString &s, BoundText &keep)
+{
+    keep.append(s.toUtf8());
+    const QByteArray &utf8 = keep.last();
+    sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+}
+
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v, BoundText &keep)
 {
     if (!v.isValid() || v.isNull()) {
         sqlite3_bind_null(stmt, index);
@@ -195,20 +206,17 @@ void bindValue(sqlite3_stmt *stmt, int index, const QVariant &v)
         sqlite3_bind_blob(stmt, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
         return;
     }
-    case QMetaType::QDateTime: {
-        const QString s = formatDateTime(v.toDateTime());
-        sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    case QMetaType::QDateTime:
+        bindText(stmt, index, formatDateTime(v.toDateTime()), keep);
         return;
-    }
-    case QMetaType::QDate: {
-        const QString s = formatDateTime(QDateTime(v.toDate(), QTime(0, 0)));
-        sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    case QMetaType::QDate:
+        bindText(stmt, index, formatDateTime(QDateTime(v.toDate(), QTime(0, 0))), keep);
         return;
-    }
-    default: {
-        const QString s = v.toString();
-        sqlite3_bind_text16(stmt, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
-    }
+    case QMetaType::QString:
+        bindText(stmt, index, *static_cast<const QString *>(v.constData()), keep);
+        return;
+    default:
+        bindText(stmt, index, v.toString(), keep);
     }
 }
 

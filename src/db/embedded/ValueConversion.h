@@ -3,6 +3,8 @@
 #include "db/embedded/Rewritten.h"
 
 #include <QDateTime>
+#include <QByteArray>
+#include <QVarLengthArray>
 #include <QVariant>
 
 struct sqlite3_stmt;
@@ -21,7 +23,12 @@ enum class ReadAs { Auto, DateTime, Date, Integer, Exact4, Real, Text };
 ReadAs readAsFor(const char *declaredType);
 
 QVariant readColumn(sqlite3_stmt *stmt, int column, ReadAs how);
+// Text bound without a copy: the bytes stay here until the statement is reset and its
+// bindings cleared.
+using BoundText = QVarLengthArray<QByteArray, 8>;
+
 // Binds a QVariant: null as NULL, date-times as their stored text, numbers as numbers.
-void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value);
+void bindValue(sqlite3_stmt *stmt, int index, const QVariant &value, BoundText &keep);
+void bindText(sqlite3_stmt *stmt, int index, const QString &text, BoundText &keep);
 
 } // namespace db::embedded

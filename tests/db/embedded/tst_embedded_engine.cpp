@@ -407,6 +407,13 @@ void TestEmbeddedEngine::noCountHidesCountsButNotRowcount()
     QCOMPARE(h.conn.scalar(touchAll + QStringLiteral(" SELECT @@ROWCOUNT")).toLongLong(), patients);
     QCOMPARE(h.conn.scalar(QStringLiteral("UPDATE PATIENT_DATA..tbPatient SET RoomID = RoomID WHERE IDNum = ?; SELECT @@ROWCOUNT"),
                            {QStringLiteral("nobody")}).toLongLong(), qint64(0));
+    // One unnamed column, as the server gives it; reading the count is itself a one-row
+    // statement, and the count still works inside an expression.
+    const db::ResultSet read = h.conn.query(touchAll + QStringLiteral(" SELECT @@ROWCOUNT"));
+    QCOMPARE(read.columns, QStringList{QString()});
+    QCOMPARE(read.rows, (QVector<db::Row>{{QVariant(patients)}}));
+    QCOMPARE(h.conn.scalar(touchAll + QStringLiteral(" SELECT @@ROWCOUNT SELECT @@ROWCOUNT + 10")).toLongLong(), patients);
+    QCOMPARE(h.conn.query(QStringLiteral("SELECT @@ROWCOUNT  select @@rowcount + 10 AS n")).rows.first().first().toLongLong(), qint64(1));
     QCOMPARE(h.conn.execute(QStringLiteral("SET NOCOUNT OFF ") + touchAll), patients);
     QCOMPARE(h.conn.execute(touchAll), patients);
     // A new session starts with counts on.
