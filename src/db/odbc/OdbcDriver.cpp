@@ -347,7 +347,17 @@ void OdbcDriver::updateRow(const UpdateTarget &target, const QStringList &column
     if (located.locatorColumns.isEmpty())
         throw DbError(kNoKey);
     const odbc::SqlText st = buildUpdate(located, isKey, columns, original, changed, current, tableInfo(target.table).datetimeColumns);
-    if (executeText(st.sql, st.params, nationalParams(st, tableInfo(target.table))) == 0)
+    const QVector<bool> national = nationalParams(st, tableInfo(target.table));
+    qint64 touched = 0;
+    if (m_sqlServer) {
+        // A session under SET NOCOUNT ON (a script may leave it so) reports no count for the
+        // UPDATE itself; @@ROWCOUNT in the same batch always has it.
+        const ResultSet count = queryText(st.sql + QLatin1String("; SELECT @@ROWCOUNT"), st.params, national);
+        touched = count.rows.isEmpty() ? -1 : count.rows.first().value(0).toLongLong();
+    } else {
+        touched = executeText(st.sql, st.params, national);
+    }
+    if (touched == 0)
         throw DbError(QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
 }
 

@@ -9,7 +9,7 @@
 
 class TdsServerDouble {
 public:
-    // mode: "refuse-login", "answer-batches" or "silent-on-transaction" (see the script).
+    // mode: "refuse-login", "answer-batches", "silent-on-transaction" or "nocount" (see the script).
     bool start(const QString &mode, QString *error)
     {
         return m_server.start(QStringLiteral("db/odbc/tds_server.py"),

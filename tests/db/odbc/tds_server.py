@@ -87,11 +87,44 @@ def login_error():
     return error_token(18456, "Login failed for user.") + done(0x02)
 
 
-def int_result(value, more):
+def int_column():
     name = ucs2("v")
-    meta = bytes([0x81]) + struct.pack("<H", 1) + struct.pack("<IH", 0, 0) + bytes([0x38, len(name) // 2]) + name
+    return bytes([0x81]) + struct.pack("<H", 1) + struct.pack("<IH", 0, 0) + bytes([0x38, len(name) // 2]) + name
+
+
+def int_result(value, more):
     row = bytes([0xD1]) + struct.pack("<i", value)
-    return meta + row + done((0x01 if more else 0) | 0x10, 1)
+    return int_column() + row + done((0x01 if more else 0) | 0x10, 1)
+
+
+def catalog_columns(table):
+    """sp_columns' first seven columns for a table of an nvarchar IDNum and an int Okey."""
+    collation = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])
+
+    def text_column(name):
+        return struct.pack("<IH", 0, 0) + bytes([0xE7]) + struct.pack("<H", 256) + collation + bytes([len(name)]) + ucs2(name)
+
+    def int_col(name):
+        return struct.pack("<IH", 0, 0) + bytes([0x38, len(name)]) + ucs2(name)
+
+    names = ["TABLE_QUALIFIER", "TABLE_OWNER", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME", "PRECISION"]
+    meta = bytes([0x81]) + struct.pack("<H", len(names))
+    for i, name in enumerate(names):
+        meta += int_col(name) if i in (4, 6) else text_column(name)
+
+    def text(value):
+        return struct.pack("<H", len(ucs2(value))) + ucs2(value)
+
+    rows = b""
+    for column, code, type_name, size in (("IDNum", -9, "nvarchar", 20), ("Okey", 4, "int", 10)):
+        rows += bytes([0xD1]) + text("Billing") + text("dbo") + text(table) + text(column)
+        rows += struct.pack("<i", code) + text(type_name) + struct.pack("<i", size)
+    return meta + rows + done(0x10, 2)
+
+
+def empty_result():
+    """A result with one column and no row: what a catalog call about an unknown table gives."""
+    return int_column() + done(0x10, 0)
 
 
 def error_token(number, text):
@@ -156,6 +189,21 @@ def serve(conn, mode, log_path, lock):
                     send_reply(conn, int_result(1, True) + error_token(50000, "Raised after the SELECT.") + done(0x02))
                 else:
                     send_reply(conn, done())
+            elif kind == SQLBATCH and mode == "nocount":
+                text = payload.decode("utf-16-le", errors="replace")
+                send_reply(conn, int_result(1252, False) if "COLLATIONPROPERTY" in text else done())
+            elif kind == RPC and mode == "nocount":
+                # As a session with SET NOCOUNT ON: no statement reports its count, but
+                # @@ROWCOUNT answers; only a write to a table named tbFound finds its row.
+                text = payload.decode("utf-16-le", errors="replace") + payload[1:].decode("utf-16-le", errors="replace")
+                if "@@ROWCOUNT" in text:
+                    send_reply(conn, done(0x01) + int_result(1 if "tbFound" in text else 0, False))
+                elif "UPDATE" in text:
+                    send_reply(conn, done())
+                elif "sp_columns" in text:
+                    send_reply(conn, catalog_columns("tbFound" if "tbFound" in text else "tbGone"))
+                else:
+                    send_reply(conn, empty_result())
             elif kind == RPC and mode == "answer-batches":
                 with lock, open(log_path, "a", encoding="utf-8") as log:
                     log.write(json.dumps({"params": declarations(payload), "payload": payload.hex()}) + "\n")
@@ -168,7 +216,7 @@ def serve(conn, mode, log_path, lock):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--mode", required=True, choices=["refuse-login", "answer-batches", "silent-on-transaction"])
+    parser.add_argument("--mode", required=True, choices=["refuse-login", "answer-batches", "silent-on-transaction", "nocount"])
     parser.add_argument("--log", required=True)
     args = parser.parse_args()
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)

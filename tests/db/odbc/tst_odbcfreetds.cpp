@@ -133,6 +133,38 @@ private Q_SLOTS:
         QCOMPARE(c.execute(QStringLiteral("UPDATE t SET a = ?"), {1}), 1);
     }
 
+    // Under SET NOCOUNT ON a statement's own count is missing (-1): writing back a row that
+    // is no longer there must still fail instead of passing for done, so the count is read
+    // from @@ROWCOUNT in the same batch.
+    void writeBackOfAMissingRowFailsUnderNoCount_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("the row is gone") << "tbGone" << false;
+        QTest::newRow("the row is there") << "tbFound" << true;
+    }
+
+    void writeBackOfAMissingRowFailsUnderNoCount()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, found);
+        TdsServerDouble server;
+        startServer(server, QStringLiteral("nocount"));
+        Connection c;
+        c.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;uid=sa;pwd=p;database=Billing").arg(server.port()));
+        UpdateTarget target;
+        target.table = table;
+        target.locatorColumns = {QStringLiteral("IDNum")};
+        const QStringList columns{QStringLiteral("IDNum"), QStringLiteral("Okey")};
+        try {
+            c.driver()->updateRow(target, columns, Row{QStringLiteral("P1"), 0}, {1}, Row{QStringLiteral("P1"), 1});
+            QVERIFY2(found, "a write-back that found no row passed for done");
+        } catch (const DbError &e) {
+            QVERIFY2(!found, qPrintable(e.description()));
+            QVERIFY2(e.description().contains(QStringLiteral("Row cannot be located")), qPrintable(e.description()));
+        }
+    }
+
     // A server that stops answering must not hold a commit or a rollback longer than the
     // command time-out allows (FreeTDS waits once for the answer and once for the cancel).
     void endOfTransactionGivesUpOnASilentServer_data()
