@@ -509,7 +509,13 @@ void Engine::runStatement(const Rewritten &r, Run &run)
 
 void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
 {
-    const auto ps = prepare(sql, r);
+    const bool single = r && r->sql.size() == 1 && &sql == &r->sql.first();
+    std::shared_ptr<PreparedStatement> ps = single ? r->prepared.lock() : nullptr;
+    if (!ps) {
+        ps = prepare(sql, r);
+        if (single)
+            r->prepared = ps;
+    }
     sqlite3_stmt *st = ps->stmt;
     if (!st)
         return;

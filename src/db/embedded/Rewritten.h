@@ -5,7 +5,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 namespace db::embedded {
+
+struct PreparedStatement;
 
 enum class ColumnKind { Other, Text, DateTime, Number };
 
@@ -56,6 +60,9 @@ struct Rewritten {
     bool ddl = false;                 // changes the schema: the caches must be dropped
     bool updatable = false;           // the query carries the rowid as its last column
     bool on = false;                  // NoCount: ON
+    // The engine's prepared statement for a single `sql`, found again without looking its text
+    // up; it lapses when the engine lets the statement go.
+    mutable std::weak_ptr<PreparedStatement> prepared;
 };
 
 } // namespace db::embedded
