@@ -28,8 +28,49 @@ QString formatDateTime(const QDateTime &dt)
     return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+
+// "yyyy-mm-dd hh:mm:ss" with an optional fraction: the form the engine stores, read for every
+// date the programs list, so it is read without the general patterns below.
+bool parseStoredForm(const QString &t, QDateTime *out)
+{
+    const qsizetype n = t.size();
+    if (n != 19 && (n < 21 || n > 27 || t.at(19) != u'.'))
+        return false;
+    static constexpr char shape[] = "dddd-dd-dd dd:dd:dd";
+    int digits[14];
+    int k = 0;
+    for (int i = 0; i < 19; ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (shape[i] == 'd') {
+            if (c < u'0' || c > u'9')
+                return false;
+            digits[k++] = c - u'0';
+        } else if (c != char16_t(shape[i])) {
+            return false;
+        }
+    }
+    int ms = 0;
+    for (qsizetype i = 20; i < n; ++i) {
+        const char16_t c = t.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        if (i < 23)
+            ms += (c - u'0') * (i == 20 ? 100 : i == 21 ? 10 : 1);
+    }
+    const auto two = [&digits](int at) { return digits[at] * 10 + digits[at + 1]; };
+    const QDate date(digits[0] * 1000 + digits[1] * 100 + two(2), two(4), two(6));
+    const QTime time(two(8), two(10), two(12), ms);
+    *out = date.isValid() && time.isValid() ? QDateTime(date, time) : QDateTime();
+    return true;
+}
+
+} // namespace
+
 QDateTime parseDateTimeText(const QString &textIn)
 {
+    if (QDateTime stored; parseStoredForm(textIn, &stored))
+        return stored;
     static const QRegularExpression iso(QStringLiteral(
         "^(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:\\.(\\d{1,7}))?)?)?$"));
     static const QRegularExpression us(QStringLiteral(

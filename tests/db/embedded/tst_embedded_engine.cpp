@@ -2,6 +2,7 @@
 // database files, lazy attaching, values, parameters, time-outs and locks.
 #include "HospitalFixture.h"
 #include "db/embedded/BatchKey.h"
+#include "db/embedded/ValueConversion.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void secondConnectionWaitsForLock();
     void closedConnectionRefusesWork();
     void noCountHidesCountsButNotRowcount();
+    void storedDateTimesReadBack_data();
+    void storedDateTimesReadBack();
 };
 
 void TestEmbeddedEngine::updateChangesOnlyTheCurrentRow()
@@ -421,6 +424,34 @@ void TestEmbeddedEngine::noCountHidesCountsButNotRowcount()
     h.conn.close();
     h.conn.open(h.cs());
     QCOMPARE(h.conn.execute(touchAll), patients);
+}
+
+// The engine's own stored form is read by a quick path; other written forms by the general
+// patterns. Both must agree on what is a date.
+void TestEmbeddedEngine::storedDateTimesReadBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected");   // invalid: not a date
+    const QDate d(2024, 3, 1);
+    QTest::newRow("stored form") << "2024-03-01 10:15:30" << QDateTime(d, QTime(10, 15, 30));
+    QTest::newRow("milliseconds") << "2024-03-01 10:15:30.997" << QDateTime(d, QTime(10, 15, 30, 997));
+    QTest::newRow("one fraction digit") << "2024-03-01 10:15:30.5" << QDateTime(d, QTime(10, 15, 30, 500));
+    QTest::newRow("seven fraction digits") << "2024-03-01 10:15:30.1234567" << QDateTime(d, QTime(10, 15, 30, 123));
+    QTest::newRow("no such day") << "2024-02-30 10:15:30" << QDateTime();
+    QTest::newRow("no such hour") << "2024-03-01 24:00:00" << QDateTime();
+    QTest::newRow("letter in the time") << "2024-03-01 1O:15:30" << QDateTime();
+    QTest::newRow("empty fraction") << "2024-03-01 10:15:30." << QDateTime();
+    QTest::newRow("T separator") << "2024-03-01T10:15:30" << QDateTime(d, QTime(10, 15, 30));
+    QTest::newRow("date only") << "2024-03-01" << QDateTime(d, QTime(0, 0));
+    QTest::newRow("written US style") << "3/1/2024 10:15 PM" << QDateTime(d, QTime(22, 15));
+    QTest::newRow("blanks around") << " 2024-03-01 10:15:30 " << QDateTime(d, QTime(10, 15, 30));
+}
+
+void TestEmbeddedEngine::storedDateTimesReadBack()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    QCOMPARE(db::embedded::parseDateTimeText(text), expected);
 }
 
 QTEST_GUILESS_MAIN(TestEmbeddedEngine)
