@@ -125,21 +125,25 @@ void createUpdatesTables(db::Connection &conn, int index)
 
 void updateLogDB(db::Connection &local, const std::function<void(const QString &)> &log)
 {
-    static const char *const statements[] = {
-        "alter table Build_File.dbo.DBUpdates add  [RunStatus] varchar(1)  NULL ",
-        "alter table Build_File.dbo.DBUpdates add  [Success] varchar(1)  NULL ",
-        "update Build_File.dbo.DBUpdates set RunStatus=1",
-        "update Build_File.dbo.DBUpdates set Success=1",
-        // A store made before the runner looked scripts up by version lacks this index, and its
-        // nightly run reads the whole table twice per script.
-        "create index DBUpdates_byVersion on Build_File.dbo.DBUpdates (Version)",
-    };
-    for (const char *sql : statements) {
+    const auto run = [&](const QString &sql) {
         try {
-            local.execute(QLatin1String(sql));
+            local.execute(sql);
+            return true;
         } catch (const std::exception &e) {
             if (log)
                 log(errorDescription(e));
+            return false;
         }
+    };
+    // A store from before the status columns ran every script it held, so the new columns
+    // start as run and successful. Only a column added now is filled: on a store that has it
+    // already, the same update would mark the pending and failed scripts as done, and the
+    // night would never run them.
+    for (const char *column : {"RunStatus", "Success"}) {
+        if (run(QStringLiteral("alter table Build_File.dbo.DBUpdates add  [%1] varchar(1)  NULL ").arg(QLatin1String(column))))
+            run(QStringLiteral("update Build_File.dbo.DBUpdates set %1=1").arg(QLatin1String(column)));
     }
+    // A store made before the runner looked scripts up by version lacks this index, and its
+    // nightly run reads the whole table twice per script.
+    run(QStringLiteral("create index DBUpdates_byVersion on Build_File.dbo.DBUpdates (Version)"));
 }

@@ -228,9 +228,14 @@ private Q_SLOTS:
         // The older store also gets the index by version that a new one is made with.
         QCOMPARE(fx.local.query(QStringLiteral("select name from sys.indexes where object_id = object_id('DBUpdates') and name is not null")).rows,
                  (QVector<db::Row>{{QStringLiteral("DBUpdates_byVersion")}}));
-        // Again: the two columns and the index exist, each failure is logged and the updates still run.
+        // Again, after a new script arrived: the two columns and the index exist, each failure
+        // is logged, and the new script stays pending instead of being marked as run.
+        fx.local.execute(QStringLiteral("insert into Build_File.dbo.DBUpdates (Version, Script) values ('8', 'y')"));
         job.updateLogDB();
         QCOMPARE(fx.log.size(), 3);
+        QVERIFY(fx.localStatus("8", "RunStatus").isNull());
+        QVERIFY(fx.localStatus("8", "Success").isNull());
+        QCOMPARE(fx.localStatus("7", "Success").toString(), QStringLiteral("1"));
         QVERIFY(fx.log.at(0).contains(QStringLiteral("must be unique")));
     }
 
