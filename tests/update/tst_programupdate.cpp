@@ -245,6 +245,45 @@ private Q_SLOTS:
                      QStringList{mark + QStringLiteral(".sql")});
     }
 
+    // A folder or a file of the installation that is a symbolic link to somewhere else is
+    // not written through; a link that stays inside the installation is.
+    void linksOutOfTheRootAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("link");      // below the root
+        QTest::addColumn<QString>("pointsTo");  // "out:" a path in a folder outside, "in:" one below the root
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a folder linked out") << "lab" << "out:" << false;
+        QTest::newRow("the file linked out") << "lab/lab.exe" << "out:lab.exe" << false;
+        QTest::newRow("a link to nothing") << "lab/lab.exe" << "out:missing/lab.exe" << false;
+        QTest::newRow("a folder linked inside") << "lab" << "in:lab-4.1" << true;
+    }
+    void linksOutOfTheRootAreNotFollowed()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("symbolic links need privileges on Windows");
+#endif
+        QFETCH(QString, link);
+        QFETCH(QString, pointsTo);
+        QFETCH(bool, written);
+        UpdateFixture site(m_server);
+        QTemporaryDir outside;
+        UpdateFixture::write(outside.filePath(QStringLiteral("lab.exe")), "outside");
+        QDir(site.root()).mkpath(QStringLiteral("lab-4.1"));
+        const QString target = pointsTo.startsWith(QLatin1String("out:")) ? outside.filePath(pointsTo.mid(4))
+                                                                           : site.local(pointsTo.mid(3));
+        QDir(site.root()).mkpath(QFileInfo(site.local(link)).path().mid(site.root().size() + 1));
+        QVERIFY(QFile::link(pointsTo == QLatin1String("out:") ? outside.path() : target, site.local(link)));
+        m_server.put(QStringLiteral("apps/lab/lab.exe"), "from the server");
+        HttpGetFile(QStringLiteral("lab\\lab.exe"), false);
+        QCOMPARE(!shared::requestFailed(), written);
+        QCOMPARE(UpdateFixture::read(outside.filePath(QStringLiteral("lab.exe"))), QByteArray("outside"));
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList{QStringLiteral("lab.exe")});
+        if (written)
+            QCOMPARE(UpdateFixture::read(site.local(QStringLiteral("lab-4.1/lab.exe"))), QByteArray("from the server"));
+        else
+            QVERIFY2(site.log.content.contains(QStringLiteral("leads through a link")), qPrintable(site.log.content));
+    }
+
     // The file takes the permissions of the one it replaces; a new program the launcher
     // would start is made executable.
     void permissionsOfTheReplacedFileAreKept_data()
