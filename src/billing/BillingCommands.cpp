@@ -75,6 +75,7 @@ int runBillPassCommand(const QStringList &args, QTextStream &out, QTextStream &e
     const bool untilIdle = a.flags.contains(QStringLiteral("--until-idle")) && options.idNum.isEmpty();
     bool anyFailed = false;
     int interval = BusyInterval;
+    int failuresInARow = 0;
     for (;;) {
         StringLogBox log;
         const FeedPassResult r = Process(shared::connection(), log, options, view);
@@ -82,11 +83,20 @@ int runBillPassCommand(const QStringList &args, QTextStream &out, QTextStream &e
         if (r.failed) {
             anyFailed = true;
             err << r.error << "\n";
-            err.flush();
             ReconnectDB();
-            if (!watch)
+            if (!watch) {
+                err.flush();
                 break;
+            }
+            // What failed (a watermark that cannot move, a server that is away) seldom mends
+            // within a second: each failure in a row doubles the wait, up to the idle pace,
+            // instead of writing the same error to the log every second.
+            failuresInARow = qMin(failuresInARow + 1, 16);
+            interval = int(qMin<qint64>(IdleInterval, qint64(BusyInterval) << failuresInARow));
+            err << "The next pass is in " << interval / 1000 << " s.\n";
+            err.flush();
         } else {
+            failuresInARow = 0;
             interval = r.interval;
         }
         if (stopSignalled())

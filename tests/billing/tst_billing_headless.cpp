@@ -125,6 +125,28 @@ private Q_SLOTS:
         QCOMPARE(p.exitCode(), 0);
     }
 
+    // A pass that fails in --watch mode is tried again later each time: the log does not get
+    // the same error every second (the waits are 2 s, 4 s, 8 s ... up to the idle pace).
+    void watchWaitsLongerAfterEachFailure()
+    {
+        QTemporaryDir dir;
+        db::Connection conn;
+        const QString app = appDir(dir, conn);
+        conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, Amount) VALUES ('P1', 'D', 1)"));
+        conn.execute(QStringLiteral("UPDATE Patient_DATA..tbHospitalInfo SET HospitalID = 2"));
+        QProcess p;
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(qEnvironmentVariable("NORVIX_STUDIO"), {QStringLiteral("--app-dir"), app, QStringLiteral("bill-pass"), QStringLiteral("--watch")});
+        QVERIFY(p.waitForStarted());
+        QVERIFY(!p.waitForFinished(4500));   // passes at about 0 s and 2 s; the next is at 6 s
+        p.terminate();
+        QVERIFY(p.waitForFinished(5000));
+        const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+        const qsizetype failures = errors.count(QStringLiteral("no row with HOSPITALID '1'"));
+        QVERIFY2(failures >= 1 && failures <= 3, qPrintable(errors));
+        QVERIFY2(errors.contains(QStringLiteral("The next pass is in 2 s.")), qPrintable(errors));
+    }
+
     void feedRowsAreAppliedExactlyOnce()
     {
         QTemporaryDir dir;
