@@ -7,6 +7,7 @@
 // cost of the layers above SQLite that this measures.
 
 #include "../tests/billing/BillingFixture.h"
+#include "BenchSite.h"
 
 #include "billing/CreditLine.h"
 #include "billing/FeedPass.h"
@@ -33,17 +34,9 @@ constexpr int FeedPatients = 1000;
 constexpr int RoomPatients = 5000;
 const QDateTime Now(QDate(2024, 12, 10), QTime(12, 0));
 
-QString benchRoot()
-{
-    const QString chosen = qEnvironmentVariable("BENCH_BILLING_DIR");
-    if (!chosen.isEmpty())
-        return chosen;
-    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
-}
-
 // A fresh copy of a site for each run: the passes change it.
 struct SiteCopy {
-    QTemporaryDir dir{benchRoot() + QStringLiteral("/norvix-bench-XXXXXX")};
+    QTemporaryDir dir{bench::scratchTemplate("BENCH_BILLING_DIR")};
     QString folder() const { return dir.filePath(QStringLiteral("db")); }
     explicit SiteCopy(const QString &from)
     {
@@ -90,50 +83,9 @@ QString roomTemplate(QTemporaryDir &dir)
     return folder;
 }
 
-// The bare side: one SQLite connection with the site's files attached, statements prepared once.
-class Bare {
-public:
-    explicit Bare(const QString &folder)
-    {
-        sqlite3_open((folder + QStringLiteral("/.norvix-main.sqlite")).toUtf8().constData(), &m_db);
-        for (const char *name : {"patient_data", "billing", "inventory", "build_file", "station"})
-            exec(QStringLiteral("ATTACH DATABASE '%1/%2.sqlite' AS %2").arg(folder, QLatin1String(name)));
-        exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    }
-    ~Bare()
-    {
-        for (sqlite3_stmt *s : m_prepared)
-            sqlite3_finalize(s);
-        sqlite3_close(m_db);
-    }
-    void exec(const QString &sql) { sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr); }
-    sqlite3_stmt *prepare(const char *sql)
-    {
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &s, nullptr) != SQLITE_OK)
-            qFatal("%s: %s", sql, sqlite3_errmsg(m_db));
-        m_prepared.append(s);
-        return s;
-    }
-    static void done(sqlite3_stmt *s)
-    {
-        while (sqlite3_step(s) == SQLITE_ROW) {
-        }
-        sqlite3_reset(s);
-    }
-    static QString text(sqlite3_stmt *s, int c)
-    {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, c)));
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-    QVector<sqlite3_stmt *> m_prepared;
-};
-
 void bareFeed(const QString &folder)
 {
-    Bare b(folder);
+    bench::BareSite b(folder, {"patient_data", "billing", "inventory", "build_file", "station"});
     sqlite3_stmt *batch = b.prepare(
         "SELECT SequenceNumber, IDNum, DrCr, Amount, RevenueID FROM billing.tbBillDailyBill WHERE SequenceNumber > "
         "(SELECT Last_tbBillDailyBill_SequenceNum FROM patient_data.tbHospitalInfo LIMIT 1) ORDER BY SequenceNumber LIMIT 20");
@@ -164,13 +116,13 @@ void bareFeed(const QString &folder)
                          reinterpret_cast<const char *>(sqlite3_column_text(batch, 2)), sqlite3_column_double(batch, 3),
                          reinterpret_cast<const char *>(sqlite3_column_text(batch, 4))});
         sqlite3_reset(batch);
-        Bare::done(stock);
+        bench::BareSite::done(stock);
         if (rows.isEmpty())
             break;
         for (const Row &r : rows) {
-            Bare::done(begin);
+            bench::BareSite::done(begin);
             sqlite3_bind_int64(advance, 1, r.seq);
-            Bare::done(advance);
+            bench::BareSite::done(advance);
             sqlite3_bind_text(patient, 1, r.id.constData(), int(r.id.size()), SQLITE_STATIC);
             if (sqlite3_step(patient) == SQLITE_ROW) {
                 const int target = r.drcr == "D" ? 0 : r.drcr == "C" ? 2 : r.code == "MD" ? 1 : r.code == "SC" ? 7 : 5;
@@ -187,18 +139,18 @@ void bareFeed(const QString &folder)
                 sqlite3_bind_text(u, 9, r.id.constData(), int(r.id.size()), SQLITE_STATIC);
                 if (writeFlags)
                     sqlite3_bind_int(u, 10, ok ? 1 : 0);
-                Bare::done(u);
+                bench::BareSite::done(u);
             } else {
                 sqlite3_reset(patient);
             }
-            Bare::done(commit);
+            bench::BareSite::done(commit);
         }
     }
 }
 
 void bareRoomCharge(const QString &folder)
 {
-    Bare b(folder);
+    bench::BareSite b(folder, {"patient_data", "billing", "inventory", "build_file", "station"});
     const QByteArray now = Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
     sqlite3_stmt *patients = b.prepare(
         "SELECT IDNum, AdmDate, DcrDate, RoomID, \"Room-In\", RoomChargeDate FROM patient_data.tbPatient "
@@ -213,11 +165,11 @@ void bareRoomCharge(const QString &folder)
     sqlite3_stmt *move = b.prepare("UPDATE patient_data.tbPatient SET RoomChargeDate = ? WHERE IDNum = ?");
     const QDateTime reference = QDateTime::fromString(QString::fromUtf8(now), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     while (sqlite3_step(patients) == SQLITE_ROW) {
-        const QString id = Bare::text(patients, 0);
-        const QDateTime adm = QDateTime::fromString(Bare::text(patients, 1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QString roomId = Bare::text(patients, 3);
+        const QString id = bench::BareSite::text(patients, 0);
+        const QDateTime adm = QDateTime::fromString(bench::BareSite::text(patients, 1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString roomId = bench::BareSite::text(patients, 3);
         const QDateTime last = sqlite3_column_type(patients, 5) == SQLITE_NULL
-            ? adm : QDateTime::fromString(Bare::text(patients, 5), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            ? adm : QDateTime::fromString(bench::BareSite::text(patients, 5), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         const int days = int(last.date().daysTo(reference.date()));
         const QByteArray room8 = roomId.toUtf8();
         sqlite3_bind_text(room, 1, room8.constData(), int(room8.size()), SQLITE_STATIC);
@@ -226,7 +178,7 @@ void bareRoomCharge(const QString &folder)
             continue;
         }
         const double rate = sqlite3_column_double(room, 0);
-        const QByteArray code = Bare::text(room, 1).toUtf8();
+        const QByteArray code = bench::BareSite::text(room, 1).toUtf8();
         sqlite3_reset(room);
         QDateTime charge(last.date(), adm.time());
         QDateTime lastCharge = last;
@@ -237,7 +189,7 @@ void bareRoomCharge(const QString &folder)
             const QByteArray id8 = id.toUtf8();
             const QByteArray ref = charge.date().addDays(-1).toString(QStringLiteral("MM/dd/yyyy")).toUtf8();
             const QByteArray when = charge.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-            Bare::done(begin);
+            bench::BareSite::done(begin);
             sqlite3_bind_text(exists, 1, id8.constData(), int(id8.size()), SQLITE_STATIC);
             sqlite3_bind_text(exists, 2, ref.constData(), int(ref.size()), SQLITE_STATIC);
             const bool found = sqlite3_step(exists) == SQLITE_ROW;
@@ -249,12 +201,12 @@ void bareRoomCharge(const QString &folder)
                 sqlite3_bind_text(insert, 4, now.constData(), int(now.size()), SQLITE_STATIC);
                 sqlite3_bind_double(insert, 5, rate);
                 sqlite3_bind_text(insert, 6, room8.constData(), int(room8.size()), SQLITE_STATIC);
-                Bare::done(insert);
+                bench::BareSite::done(insert);
             }
             sqlite3_bind_text(move, 1, when.constData(), int(when.size()), SQLITE_STATIC);
             sqlite3_bind_text(move, 2, id8.constData(), int(id8.size()), SQLITE_STATIC);
-            Bare::done(move);
-            Bare::done(commit);
+            bench::BareSite::done(move);
+            bench::BareSite::done(commit);
             lastCharge = charge;
         }
     }
@@ -285,7 +237,7 @@ void compare(benchmark::State &state, const QString &templ, Ours ours, Theirs th
 
 void BM_FeedCatchUp(benchmark::State &state)
 {
-    QTemporaryDir dir(benchRoot() + QStringLiteral("/norvix-bench-XXXXXX"));
+    QTemporaryDir dir(bench::scratchTemplate("BENCH_BILLING_DIR"));
     const QString templ = feedTemplate(dir);
     compare(state, templ, [](const QString &folder) {
         db::Connection c;
@@ -306,7 +258,7 @@ void BM_RoomChargePass(benchmark::State &state)
 {
     platform::SettableClock clock(Now);
     platform::setClock(&clock);
-    QTemporaryDir dir(benchRoot() + QStringLiteral("/norvix-bench-XXXXXX"));
+    QTemporaryDir dir(bench::scratchTemplate("BENCH_BILLING_DIR"));
     const QString templ = roomTemplate(dir);
     compare(state, templ, [](const QString &folder) {
         db::Connection c;
@@ -402,7 +354,7 @@ Watched watchPace(const QString &templ, bool withWriter, int seconds)
 // a second; what the writer costs shows as the ratio falling below 1.
 void BM_WatchPaceWithWriter(benchmark::State &state)
 {
-    QTemporaryDir dir(benchRoot() + QStringLiteral("/norvix-bench-XXXXXX"));
+    QTemporaryDir dir(bench::scratchTemplate("BENCH_BILLING_DIR"));
     const QString templ = feedTemplate(dir);
     const int seconds = int(state.range(0));
     double alone = 0, together = 0;

@@ -9,6 +9,7 @@
 //    four times a script where the direct statements commit once, and the second reference
 //    shows what the database layer itself adds to that.
 // Databases live in /dev/shm when it exists.
+#include "BenchSite.h"
 #include "db/Connection.h"
 #include "dbupdate/UpdateDB.h"
 #include "dbupdate/UpdateStore.h"
@@ -23,15 +24,8 @@
 
 namespace {
 
-QString scratch()
-{
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    return (shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath())
-        + QStringLiteral("/norvix-bench-XXXXXX");
-}
-
 struct Site {
-    QTemporaryDir dir{scratch()};
+    QTemporaryDir dir{bench::scratchTemplate()};
     db::Connection local;
     db::Connection server;   // stays closed: neither job reaches the update server
 
@@ -115,17 +109,8 @@ BENCHMARK(BM_ListUpdatesRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 // its own transaction as the run commits them; then read the store back as the listing does.
 void bareRun(const QString &folder, int scripts)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open((folder + QStringLiteral("/.norvix-main.sqlite")).toUtf8().constData(), &db);
-    for (const char *name : {"build_file", "patient_data"})
-        sqlite3_exec(db, QStringLiteral("ATTACH DATABASE '%1/%2.sqlite' AS %2").arg(folder, QLatin1String(name)).toUtf8().constData(),
-                     nullptr, nullptr, nullptr);
-    const auto prepare = [db](const char *sql) {
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-            qFatal("%s: %s", sql, sqlite3_errmsg(db));
-        return s;
-    };
+    bench::BareSite bare(folder, {"build_file", "patient_data"});
+    const auto prepare = [&bare](const char *sql) { return bare.prepare(sql); };
     sqlite3_stmt *started = prepare("UPDATE build_file.DBUpdates SET RunStatus = '1' WHERE Version = ?");
     sqlite3_stmt *load = prepare("SELECT * FROM build_file.DBUpdates WHERE ID = ?");
     sqlite3_stmt *script = prepare("UPDATE build_file.tbBench SET n = n + 1 WHERE id = ?");
@@ -159,9 +144,6 @@ void bareRun(const QString &folder, int scripts)
         step(raise);
     }
     step(listing);
-    for (sqlite3_stmt *s : {started, load, script, success, version, raise, listing})
-        sqlite3_finalize(s);
-    sqlite3_close(db);
 }
 
 void BM_RunPendingRatio(benchmark::State &state)

@@ -7,6 +7,7 @@
 // BM_*Ratio report the adapter's time over the bare time as the counter "ratio".
 // Databases live in /dev/shm when it exists, so that the figures are the engines' own work
 // and not the disk's sync time, which both sides pay alike.
+#include "BenchSite.h"
 #include "db/Connection.h"
 #include "db/embedded/SqlFunctions.h"
 #include "db/embedded/StatementSplitter.h"
@@ -36,13 +37,6 @@ const char *const kStatements[] = {
 // program writes them) are new text most of the time, as in a running updater.
 constexpr int kBills = 4000;
 
-QString scratch()
-{
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    return (shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath())
-        + QStringLiteral("/norvix-bench-XXXXXX");
-}
-
 // The two databases of the feed, made through the adapter, with `rows` bill rows.
 void makeSite(const QString &folder, int rows)
 {
@@ -65,7 +59,7 @@ void makeSite(const QString &folder, int rows)
 }
 
 struct AdapterFeed {
-    QTemporaryDir dir{scratch()};
+    QTemporaryDir dir{bench::scratchTemplate()};
     db::Connection conn;
     AdapterFeed()
     {
@@ -97,43 +91,28 @@ struct AdapterFeed {
     }
 };
 
+// The folder of a new feed site, for a member initializer.
+QString feedSiteIn(const QTemporaryDir &dir)
+{
+    makeSite(dir.path(), kBills);
+    return dir.path();
+}
+
 struct BareFeed {
-    QTemporaryDir dir{scratch()};
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *feed = nullptr, *select = nullptr, *update = nullptr, *mark = nullptr, *begin = nullptr, *commit = nullptr,
-                 *reset = nullptr;
-    BareFeed()
-    {
-        makeSite(dir.path(), kBills);
-        sqlite3_open(QDir(dir.path()).filePath(QStringLiteral(".norvix-main.sqlite")).toUtf8().constData(), &db);
-        sqlite3_busy_timeout(db, 30000);
-        exec("ATTACH DATABASE '" + QDir(dir.path()).filePath(QStringLiteral("billing.sqlite")).toUtf8() + "' AS billing");
-        exec("ATTACH DATABASE '" + QDir(dir.path()).filePath(QStringLiteral("patient_data.sqlite")).toUtf8() + "' AS patient_data");
-        feed = prepare("SELECT SequenceNumber, IDNum, DRCR, Amount, RevenueID FROM billing.tbBillDailyBill WHERE 1=1 AND "
-                       "SequenceNumber > (SELECT Last_tbBillDailyBill_SequenceNum FROM patient_data.tbHospitalInfo LIMIT 1) "
-                       "ORDER BY SequenceNumber ASC LIMIT 20");
-        select = prepare("SELECT BILL_Hospital, BILL_Pharma FROM patient_data.tbPatient2 WHERE IDNum = ?");
-        update = prepare("UPDATE patient_data.tbPatient2 SET BILL_Hospital = ?1, BILL_Pharma = ?2 WHERE IDNum = ?3");
-        mark = prepare("UPDATE patient_data.tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = ?1 WHERE HospitalID = '1' "
-                       "AND Last_tbBillDailyBill_SequenceNum < ?1");
-        reset = prepare("UPDATE patient_data.tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = 0");
-        begin = prepare("BEGIN");
-        commit = prepare("COMMIT");
-    }
-    ~BareFeed()
-    {
-        for (sqlite3_stmt *s : {feed, select, update, mark, begin, commit, reset})
-            sqlite3_finalize(s);
-        sqlite3_close(db);
-    }
-    void exec(const QByteArray &sql) { sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr); }
-    sqlite3_stmt *prepare(const char *sql)
-    {
-        sqlite3_stmt *s = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK)
-            qFatal("%s", sqlite3_errmsg(db));
-        return s;
-    }
+    QTemporaryDir dir{bench::scratchTemplate()};
+    bench::BareSite site{feedSiteIn(dir), {"billing", "patient_data"}};
+    sqlite3 *db = site.db();
+    sqlite3_stmt *feed = site.prepare(
+        "SELECT SequenceNumber, IDNum, DRCR, Amount, RevenueID FROM billing.tbBillDailyBill WHERE 1=1 AND "
+        "SequenceNumber > (SELECT Last_tbBillDailyBill_SequenceNum FROM patient_data.tbHospitalInfo LIMIT 1) "
+        "ORDER BY SequenceNumber ASC LIMIT 20");
+    sqlite3_stmt *select = site.prepare("SELECT BILL_Hospital, BILL_Pharma FROM patient_data.tbPatient2 WHERE IDNum = ?");
+    sqlite3_stmt *update = site.prepare("UPDATE patient_data.tbPatient2 SET BILL_Hospital = ?1, BILL_Pharma = ?2 WHERE IDNum = ?3");
+    sqlite3_stmt *mark = site.prepare("UPDATE patient_data.tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = ?1 "
+                                      "WHERE HospitalID = '1' AND Last_tbBillDailyBill_SequenceNum < ?1");
+    sqlite3_stmt *reset = site.prepare("UPDATE patient_data.tbHospitalInfo SET Last_tbBillDailyBill_SequenceNum = 0");
+    sqlite3_stmt *begin = site.prepare("BEGIN");
+    sqlite3_stmt *commit = site.prepare("COMMIT");
     static void step(sqlite3_stmt *s)
     {
         sqlite3_step(s);

@@ -4,6 +4,7 @@
 //    that reuse a number, write Update.SQL, print the clashes) over the bare query that
 //    reads the same rows through the database layer and touches every field (target < 1.5).
 // Reports the counter "ratio". Databases live in /dev/shm when it exists.
+#include "BenchSite.h"
 #include "config/SharedConnection.h"
 #include "db/Connection.h"
 #include "dbupdate/FixRefNumsCommand.h"
@@ -24,16 +25,9 @@ namespace {
 constexpr int kRows = 200000;
 constexpr int kClashes = 1000;
 
-QString scratch()
-{
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    return (shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath())
-        + QStringLiteral("/norvix-bench-XXXXXX");
-}
-
 void BM_FixRefNumsRatio(benchmark::State &state)
 {
-    QTemporaryDir dir{scratch()};
+    QTemporaryDir dir{bench::scratchTemplate()};
     for (const char *name : {"radiology", "password"}) {
         QFile f(dir.path() + u'/' + QLatin1String(name) + QStringLiteral(".sqlite"));
         f.open(QIODevice::WriteOnly);

@@ -3,6 +3,7 @@
 // the IDs already copied, with the row counts and progress around it) over one
 // INSERT ... SELECT of the same rows. Reports the counter "ratio". Databases live in
 // /dev/shm when it exists.
+#include "BenchSite.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "dbupdate/PatientFiles.h"
@@ -19,18 +20,11 @@ namespace {
 
 constexpr int kRows = 20000;
 
-QString scratch()
-{
-    const QFileInfo shm(QStringLiteral("/dev/shm"));
-    return (shm.isDir() && shm.isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath())
-        + QStringLiteral("/norvix-bench-XXXXXX");
-}
-
 const QString kColumns = QStringLiteral("ID bigint IDENTITY (1, 1) NOT NULL, IDNum varchar(20) NULL, HospNum varchar(20) NULL, "
                                         "ImageDate datetime NULL, Description varchar(100) NULL, Picture image NULL");
 
 struct Site {
-    QTemporaryDir dir{scratch()};
+    QTemporaryDir dir{bench::scratchTemplate()};
     db::Connection c;
 
     Site()
