@@ -45,6 +45,13 @@ QString numericValue(const QString &text)
 {
     return QString::number(Val(text), 'g', 17);
 }
+
+// Every script is found by its version, twice per run: without this index each look-up reads
+// the whole store, and a night's run grows with the square of its size.
+QString versionIndexSql(const QString &database)
+{
+    return QStringLiteral("create index DBUpdates_byVersion on ") + database + QStringLiteral(".dbo.DBUpdates (Version)");
+}
 } // namespace
 
 QString listQuery(int index, ListFilters &f, const QString &lastLocalVersion)
@@ -112,10 +119,8 @@ void createUpdatesTables(db::Connection &conn, int index)
             continue;
         }
         if (QLatin1String(table).startsWith(QLatin1String(".dbo.DBUpdates ("))) {
-            // Every script is found by its version, twice per run: without an index each look-up
-            // reads the whole store, and a night's run grows with the square of its size.
             try {
-                conn.execute(QStringLiteral("create index DBUpdates_byVersion on ") + name + QStringLiteral(".dbo.DBUpdates (Version)"));
+                conn.execute(versionIndexSql(name));
             } catch (const std::exception &) {
                 // The store works without it, only slower.
             }
@@ -143,7 +148,6 @@ void updateLogDB(db::Connection &local, const std::function<void(const QString &
         if (run(QStringLiteral("alter table Build_File.dbo.DBUpdates add  [%1] varchar(1)  NULL ").arg(QLatin1String(column))))
             run(QStringLiteral("update Build_File.dbo.DBUpdates set %1=1").arg(QLatin1String(column)));
     }
-    // A store made before the runner looked scripts up by version lacks this index, and its
-    // nightly run reads the whole table twice per script.
-    run(QStringLiteral("create index DBUpdates_byVersion on Build_File.dbo.DBUpdates (Version)"));
+    // A store made before the runner looked scripts up by version lacks the index.
+    run(versionIndexSql(QStringLiteral("Build_File")));
 }
