@@ -60,6 +60,17 @@ class tst_billing_headless : public QObject {
         return dir.path();
     }
 
+    // A site with a daily-bill row to apply but no row of hospital 1 to hold the watermarks:
+    // every pass fails.
+    static QString appWithoutWatermarkRow(QTemporaryDir &dir)
+    {
+        db::Connection conn;
+        const QString app = appDir(dir, conn);
+        conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, Amount) VALUES ('P1', 'D', 1)"));
+        conn.execute(QStringLiteral("UPDATE Patient_DATA..tbHospitalInfo SET HospitalID = 2"));
+        return app;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -98,10 +109,7 @@ private Q_SLOTS:
     void untilIdleEndsWhenTheWatermarkRowIsMissing()
     {
         QTemporaryDir dir;
-        db::Connection conn;
-        const QString app = appDir(dir, conn);
-        conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, Amount) VALUES ('P1', 'D', 1)"));
-        conn.execute(QStringLiteral("UPDATE Patient_DATA..tbHospitalInfo SET HospitalID = 2"));
+        const QString app = appWithoutWatermarkRow(dir);
         QProcess p;
         p.start(qEnvironmentVariable("NORVIX_STUDIO"), {QStringLiteral("--app-dir"), app, QStringLiteral("bill-pass"), QStringLiteral("--until-idle")});
         QVERIFY(p.waitForFinished(20000));
@@ -130,10 +138,7 @@ private Q_SLOTS:
     void watchWaitsLongerAfterEachFailure()
     {
         QTemporaryDir dir;
-        db::Connection conn;
-        const QString app = appDir(dir, conn);
-        conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, Amount) VALUES ('P1', 'D', 1)"));
-        conn.execute(QStringLiteral("UPDATE Patient_DATA..tbHospitalInfo SET HospitalID = 2"));
+        const QString app = appWithoutWatermarkRow(dir);
         QProcess p;
         p.setStandardOutputFile(QProcess::nullDevice());
         p.start(qEnvironmentVariable("NORVIX_STUDIO"), {QStringLiteral("--app-dir"), app, QStringLiteral("bill-pass"), QStringLiteral("--watch")});
