@@ -12,14 +12,6 @@ const QString LabSql = QStringLiteral(
 const QString AssessmentSql = QStringLiteral(
     "SELECT [ORNumber] FROM [Billing].[dbo].[tbCashAssessment]  WITH(NOLOCK) where REFNUM = ?");
 
-QString text(const db::ResultSet &rs, int row, const QString &column)
-{
-    const int c = resultColumn(rs, column);
-    return c < 0 ? QString() : db::fieldText(rs.rows.at(row).at(c));
-}
-
-} // namespace
-
 int resultColumn(const db::ResultSet &rs, const QString &name)
 {
     for (int c = 0; c < rs.columns.size(); ++c)
@@ -27,6 +19,16 @@ int resultColumn(const db::ResultSet &rs, const QString &name)
             return c;
     return -1;
 }
+
+// The text of a column found by resultColumn; a column that is not there reads as empty.
+QString text(const db::ResultSet &rs, int row, int column)
+{
+    return column < 0 ? QString() : db::fieldText(rs.rows.at(row).at(column));
+}
+
+QString text(const db::ResultSet &rs, int row, const QString &column) { return text(rs, row, resultColumn(rs, column)); }
+
+} // namespace
 
 QString GetEmployeeName(db::Connection &c, const QString &employeeId)
 {
@@ -41,8 +43,9 @@ QVector<LabRequest> laboratoryRequests(db::Connection &c, const QString &item)
     const db::ResultSet rs = c.query(LabSql, {item});
     QVector<LabRequest> requests;
     requests.reserve(rs.rows.size());
+    const int number = resultColumn(rs, QStringLiteral("RequestNum")), status = resultColumn(rs, QStringLiteral("RequestStatus"));
     for (int r = 0; r < rs.rows.size(); ++r)
-        requests.append({text(rs, r, QStringLiteral("RequestNum")), text(rs, r, QStringLiteral("RequestStatus"))});
+        requests.append({text(rs, r, number), text(rs, r, status)});
     return requests;
 }
 

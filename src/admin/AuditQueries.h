@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 #include <QVector>
 #include <optional>
 
@@ -9,9 +8,6 @@ namespace db { class Connection; struct ResultSet; }
 
 // The look-ups of the audit reports. Every value reaches SQL as a parameter; database errors
 // reach the caller as db::DbError.
-
-// The column of `name` in a result (case-insensitive, the first of duplicates); -1 when absent.
-int resultColumn(const db::ResultSet &rs, const QString &name);
 
 // "Last, First( id)": the employee's display name; empty when the id is not in the password table.
 QString GetEmployeeName(db::Connection &c, const QString &employeeId);

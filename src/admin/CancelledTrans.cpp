@@ -5,6 +5,8 @@
 #include "db/DbError.h"
 #include "db/FieldText.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -17,11 +19,6 @@ enum Column { TransDate, RevenueID, Amount, PaymentFor, Status, Particulars, Hos
 
 const QString BaseSql = QStringLiteral(
     "select top 1000 idnum,CancelledBy,* from billing..tbCashORMaster WITH (NOLOCK) where CancelDate is not null and status ='C'");
-
-QString field(const db::Recordset &rs, const QString &name)
-{
-    return db::fieldText(rs.field(name));
-}
 
 void note(const AuditRun &run, const QString &text)
 {
@@ -123,22 +120,32 @@ AuditBuildResult buildCancelledTrans(db::Connection &c, const CancelledTransOpti
         std::reverse(latest.rows.begin(), latest.rows.end());
         db::Recordset rs(nullptr, std::move(latest), false);
         table.rows.reserve(rs.recordCount());
+        // Found once: Recordset::field(-1) reports a missing column as a lookup by name would.
+        const auto column = [&rs](const char *name) { return rs.fieldIndex(QLatin1String(name)); };
+        const int transDate = column("TransDate"), revenueId = column("RevenueID"), amount = column("Amount"),
+                  paymentForAt = column("PaymentFor"), particulars = column("Particulars"), host = column("Host_Name"),
+                  encoder = column("EncoderID"), cancelledBy = column("CancelledBy"), user = column("UserID"),
+                  cancelDate = column("CancelDate");
+        const auto field = [&rs](int at) { return db::fieldText(rs.field(at)); };
+        // A few dozen staff sign a thousand payments: each name is looked up once.
+        QHash<QString, QString> names;
+        const auto employee = [&](int at) {
+            const QString id = field(at);
+            auto it = names.constFind(id);
+            if (it == names.cend())
+                it = names.insert(id, GetEmployeeName(c, id));
+            return it.value();
+        };
         for (; !rs.eof(); rs.moveNext()) {
-            const QString paymentFor = field(rs, QStringLiteral("PaymentFor"));
-            const int row = table.appendRow({field(rs, QStringLiteral("TransDate")), field(rs, QStringLiteral("RevenueID")),
-                                             field(rs, QStringLiteral("Amount")), paymentFor, QString(),
-                                             field(rs, QStringLiteral("Particulars")), field(rs, QStringLiteral("Host_Name")),
-                                             GetEmployeeName(c, field(rs, QStringLiteral("EncoderID"))),
-                                             GetEmployeeName(c, field(rs, QStringLiteral("CancelledBy"))),
-                                             GetEmployeeName(c, field(rs, QStringLiteral("UserID"))), QString(),
-                                             field(rs, QStringLiteral("CancelDate"))});
+            const QString paymentFor = field(paymentForAt);
+            const int row = table.appendRow({field(transDate), field(revenueId), field(amount), paymentFor, QString(),
+                                             field(particulars), field(host), employee(encoder), employee(cancelledBy),
+                                             employee(user), QString(), field(cancelDate)});
             ++result.rows;
             walkItems(c, table, row, paymentFor, run);
             if (run.yield)
                 run.yield();
         }
-    } catch (const db::DbError &e) {
-        result.error = e.description();
     } catch (const std::exception &e) {
         result.error = db::errorDescription(e);
     }
