@@ -2,10 +2,15 @@
 
 #include <QColor>
 
+namespace {
+
+// A colour number as the system stores it (0xBBGGRR) as a colour.
 QColor colourFromNumber(int bgr)
 {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
+
+} // namespace
 
 void AuditTableModel::setTable(AuditTable table)
 {

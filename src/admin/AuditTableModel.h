@@ -24,7 +24,3 @@ public:
 private:
     AuditTable m_table;
 };
-
-// A colour number as the system stores it (0xBBGGRR) as a colour.
-class QColor;
-QColor colourFromNumber(int bgr);

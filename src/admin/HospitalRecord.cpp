@@ -3,6 +3,13 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 
+namespace {
+
+const QString HospitalRecordQuery =
+    QStringLiteral("select Company,OPDPassword,PayrollDB from Patient_DATA..tbHospitalInfo order by hospitalid asc ");
+
+} // namespace
+
 namespace admin {
 
 HospitalRecord readHospitalRecord(db::Connection &c)

@@ -14,8 +14,6 @@ struct HospitalRecord {
     QString payrollDB;      // PayrollDB, the payroll database's name
 };
 
-inline const QString HospitalRecordQuery =
-    QStringLiteral("select Company,OPDPassword,PayrollDB from Patient_DATA..tbHospitalInfo order by hospitalid asc ");
 
 // The first row; every field empty when the table has none or holds NULL.
 HospitalRecord readHospitalRecord(db::Connection &c);

@@ -24,8 +24,12 @@ QString readWhole(const QString &path)
     return QString::fromLatin1(textfile::readBytes(path));
 }
 
-} // namespace
+struct BuiltInJob {
+    QString listName;   // the entry of lstJobs
+    QString file;       // its script in <data>/jobs
+};
 
+// The eleven built-in jobs in list order.
 const QList<BuiltInJob> &builtInJobs()
 {
     static const QList<BuiltInJob> jobs = {
@@ -45,6 +49,11 @@ const QList<BuiltInJob> &builtInJobs()
     return jobs;
 }
 
+// program folder & "/jobs"
+QString jobsFolder() { return platform::programFolder() + QStringLiteral("/jobs"); }
+
+} // namespace
+
 QStringList jobListEntries()
 {
     QStringList entries;
@@ -60,8 +69,6 @@ QString builtInJobScript(int position)
         return QString();
     return readWhole(platform::dataDir() + QStringLiteral("/jobs/") + builtInJobs().at(position).file);
 }
-
-QString jobsFolder() { return platform::programFolder() + QStringLiteral("/jobs"); }
 
 QStringList jobFiles()
 {

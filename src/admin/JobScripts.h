@@ -13,21 +13,12 @@ namespace platform { class Dialogs; }
 // list and remove jobs in msdb.
 namespace admin {
 
-struct BuiltInJob {
-    QString listName;   // the entry of lstJobs
-    QString file;       // its script in <data>/jobs
-};
-
-// The eleven built-in jobs in list order.
-const QList<BuiltInJob> &builtInJobs();
 // lstJobs: the eleven names, then one empty entry (which has no script).
 QStringList jobListEntries();
 // The script of list position `position`; "" for the empty entry and positions past it.
 // Throws ConfigError when a shipped script cannot be read.
 QString builtInJobScript(int position);
 
-// program folder & "/jobs"
-QString jobsFolder();
 // The files of the jobs folder by name; none when the folder is missing.
 QStringList jobFiles();
 // The whole text of one file of the jobs folder. A name that leads out of the folder is

@@ -9,7 +9,6 @@
 #include "app/WindowRegistry.h"
 #include "app/frmLauncherBig.h"
 #include "app/modWin.h"
-#include "config/ConfigError.h"
 #include "config/SettingsTable.h"
 #include "config/SharedConnection.h"
 #include "config/WriteLog.h"

@@ -18,8 +18,6 @@ public:
     ~frmAdminTools() override;
 
     QTimer *timer1() const { return m_timer1; }
-    // The window value: "tbPMaster" or "tbCMaster" (whatever the setting held at load).
-    QString payrollTable() const { return m_payrollTable; }
 
     // The two codes that unlock the window, compared exactly with the whole text.
     static bool isAccessCode(const QString &text);

@@ -165,8 +165,5 @@ QStringView TokenWalker::next()
 
 bool isBlankPiece(QStringView piece)
 {
-    for (QChar c : piece)
-        if (!c.isSpace())
-            return false;
-    return true;
+    return piece.trimmed().isEmpty();
 }

@@ -11,11 +11,12 @@
 // does not copy the remainder on every call.
 QString NextToken(QString &Source, const QString &Delimiter);
 
-// The same walk as repeated NextToken calls, linear in the length of the text: the text is
-// kept once and only an offset moves.
 // True when a piece cut off a script holds nothing but white space (what is left after a
 // final GO line, or between two GO lines): there is nothing in it to run.
 bool isBlankPiece(QStringView piece);
+
+// The same walk as repeated NextToken calls, linear in the length of the text: the text is
+// kept once and only an offset moves.
 
 class TokenWalker {
 public:
