@@ -1,6 +1,6 @@
 #include "db/embedded/EmbeddedDriver.h"
 #include "db/embedded/Engine.h"
-#include "db/embedded/SessionLock.h"
+#include "db/embedded/LockFile.h"
 #include "db/embedded/Tokenizer.h"
 #include "db/DbError.h"
 
@@ -22,7 +22,6 @@ void EmbeddedDriver::open(const ConnectionString &cs)
     e->setCommandTimeout(m_timeout);
     e->open(cs.embeddedFolder(), cs.database());
     m_engine = std::move(e);
-    m_folder = cs.embeddedFolder();
 }
 
 bool EmbeddedDriver::tryApplicationLock(const QString &database, const QString &resource)
@@ -36,14 +35,15 @@ bool EmbeddedDriver::tryApplicationLock(const QString &database, const QString &
     QString safe;
     for (QChar c : resource)
         safe += c.isLetterOrNumber() ? c.toLower() : QChar(u'_');
-    const QString path = QStringLiteral("%1/.%2.%3.lock").arg(m_folder, database.toLower(), safe);
-    auto lock = std::make_unique<embedded::SessionLock>();
+    const QString path = QStringLiteral("%1/.%2.%3.lock").arg(engine().folder(), database.toLower(), safe);
+    // An exclusive lock on the file stands in for a server's session-owned application lock:
+    // the operating system drops it when the process ends, however it ends. Never waits.
+    auto lock = std::make_unique<embedded::LockFile>();
     QString error;
-    if (!lock->tryLock(path, &error)) {
-        if (!error.isEmpty())
-            throw DbError(error);
+    if (!lock->open(path, &error))
+        throw DbError(error);
+    if (!lock->lock(0, embedded::LockFile::Mode::Exclusive, false))
         return false;
-    }
     m_locks.emplace(key, std::move(lock));
     return true;
 }

@@ -9,7 +9,7 @@ namespace db {
 
 namespace embedded {
 class Engine;
-class SessionLock;
+class LockFile;
 }
 
 // The embedded engine: SQLite files in a folder standing in for SQL Server databases, with
@@ -51,8 +51,7 @@ private:
     QString baseColumn(const UpdateTarget &target, const QStringList &columns, int index) const;
 
     std::unique_ptr<embedded::Engine> m_engine;
-    QString m_folder;
-    std::map<QString, std::unique_ptr<embedded::SessionLock>> m_locks;
+    std::map<QString, std::unique_ptr<embedded::LockFile>> m_locks;
     int m_timeout = 30;
 };
 

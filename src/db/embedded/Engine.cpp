@@ -94,7 +94,8 @@ void Engine::open(const QString &folder, const QString &database)
     registerFunctions(m_db);
     sqlite3_create_function_v2(m_db, "norvix_rowcount", 0, SQLITE_UTF8, this, &rowCountFunction, nullptr, nullptr, nullptr);
     sqlite3_progress_handler(m_db, 1000, &Engine::progress, this);
-    setCommandTimeout(m_timeoutSeconds);
+    // A second program holding a lock (a headless job) is waited for, not failed at once.
+    sqlite3_busy_handler(m_db, &Engine::busy, this);
     m_attach = std::make_unique<AttachManager>(m_db, folder, [this] {
         m_statements.clear();
         m_columns.clear();
@@ -136,10 +137,7 @@ int Engine::progress(void *self)
 
 void Engine::setCommandTimeout(int seconds)
 {
-    m_timeoutSeconds = qMax(0, seconds);
-    // A second program holding a lock (a headless job) is waited for, not failed at once.
-    if (m_db)
-        sqlite3_busy_handler(m_db, &Engine::busy, this);
+    m_timeoutSeconds = qMax(0, seconds);   // read by the busy handler at each wait
 }
 
 int Engine::busy(void *self, int attempt)
@@ -521,7 +519,7 @@ void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
         return;
     const int np = sqlite3_bind_parameter_count(st);
     BoundText bound;   // outlives the step loop and the reset below
-    const auto param = [&run](qsizetype i) { return run.params && i < run.params->size() ? run.params->at(i) : QVariant(); };
+    const auto param = [&run](qsizetype i) { return run.params ? run.params->value(i) : QVariant(); };
     for (int k = 1; k <= np; ++k) {
         // ?k: the statement's own k-th ?, then its literals; a statement of plain ? (the row
         // writes of updatable results) takes the values in order.
@@ -585,8 +583,9 @@ void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
         run.outcome.result = std::move(rs);
         run.haveResult = true;
     }
-    run.outcome.changes = nc > 0 ? -1 : qint64(sqlite3_changes64(m_db));
-    m_rowCount = nc > 0 ? rows : qint64(sqlite3_changes64(m_db));
+    const qint64 changed = nc > 0 ? -1 : qint64(sqlite3_changes64(m_db));
+    run.outcome.changes = changed;
+    m_rowCount = nc > 0 ? rows : changed;
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
 }

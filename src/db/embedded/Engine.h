@@ -39,6 +39,7 @@ public:
     void open(const QString &folder, const QString &database);
     void close();
     bool isOpen() const { return m_db != nullptr; }
+    QString folder() const { return m_folder; }
 
     struct Outcome {
         ResultSet result;       // the first result with columns

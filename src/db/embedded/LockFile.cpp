@@ -30,8 +30,6 @@ bool LockFile::open(const QString &path, QString *error)
     return true;
 }
 
-bool LockFile::isOpen() const { return m_handle != nullptr; }
-
 void LockFile::close()
 {
     if (m_handle)
@@ -89,8 +87,6 @@ bool LockFile::open(const QString &path, QString *error)
         *error = QStringLiteral("Cannot open the lock file %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     return m_fd >= 0;
 }
-
-bool LockFile::isOpen() const { return m_fd >= 0; }
 
 void LockFile::close()
 {

@@ -18,7 +18,6 @@ public:
 
     // Opens (creating when needed) the file; false with the reason in `error`.
     bool open(const QString &path, QString *error = nullptr);
-    bool isOpen() const;
     void close();
 
     // Locks one byte; with `wait` false, false when another holder has it. Taking a byte this

@@ -42,10 +42,8 @@ FolderUsers::FolderUsers(const QString &folder)
         return;   // a read-only folder: nobody can have left anything there either
     if (!m_file.lock(kGateByte, LockFile::Mode::Exclusive, true))
         return;
-    if (m_file.lock(kUsersByte, LockFile::Mode::Exclusive, false)) {
-        m_alone = true;
+    if (m_file.lock(kUsersByte, LockFile::Mode::Exclusive, false))
         clearStaleJournals(folder);
-    }
     // From exclusive to shared; other openers wait at the gate meanwhile.
     m_file.lock(kUsersByte, LockFile::Mode::Shared, true);
     m_file.unlock(kGateByte);

@@ -17,11 +17,8 @@ public:
     FolderUsers(const FolderUsers &) = delete;
     FolderUsers &operator=(const FolderUsers &) = delete;
 
-    bool wasAlone() const { return m_alone; }
-
 private:
     LockFile m_file;
-    bool m_alone = false;
 };
 
 // A commit that changes several database files first writes a super-journal (<main file>-mjN)
