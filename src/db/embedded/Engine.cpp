@@ -274,21 +274,28 @@ std::shared_ptr<Engine::Batch> Engine::batchByKey(const QString &text, bool forU
     // values (the program writes values into its SQL) share one rewrite and one prepared
     // statement, the values travelling as parameters.
     const QString prefix = m_defaultSchema + QChar(0x1f) + (forUpdate ? QLatin1Char('u') : QLatin1Char('r'));
-    {
-        // A batch seen before is found from its text alone, without tokenizing it again.
-        QString key = prefix;
-        key.reserve(prefix.size() + text.size());
-        if (batchKey(text, &key, literals))
-            if (auto b = m_batches.get(key); b && (!b->exact || b->text == text))
-                return b;
-        literals->clear();
-    }
-    QVector<Token> tokens = tokenize(text);
+    // A batch seen before is found from its text alone, without tokenizing it again.
     QString key = prefix;
     key.reserve(prefix.size() + text.size());
-    appendTokenKey(tokens, &key, literals);
-    if (auto b = m_batches.get(key); b && (!b->exact || b->text == text))
-        return b;
+    const bool keyed = batchKey(text, &key, literals);
+    if (keyed)
+        if (auto b = m_batches.get(key); b && (!b->exact || b->text == text))
+            return b;
+    QVector<Token> tokens = tokenize(text);
+    if (keyed) {
+        // The key and the literals are the tokens' own (a test holds the two readings equal):
+        // the string tokens only learn their places.
+        int n = 0;
+        for (Token &t : tokens)
+            if (t.kind == TokKind::String)
+                t.literal = n++;
+    } else {
+        key = prefix;
+        literals->clear();
+        appendTokenKey(tokens, &key, literals);
+        if (auto b = m_batches.get(key); b && (!b->exact || b->text == text))
+            return b;
+    }
     auto b = std::make_shared<Batch>();
     b->statements = splitStatements(tokens);
     b->userParams.resize(b->statements.size());
