@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QVersionNumber>
 
+#include <utility>
+
 namespace db::odbc {
 
 namespace {
@@ -204,13 +206,16 @@ OdbcPlatform currentPlatform(const QStringList &installedDrivers)
         "/usr/lib/i386-linux-gnu/odbc/libtdsodbc.so",   "/usr/lib/arm-linux-gnueabihf/odbc/libtdsodbc.so",
         "/usr/lib/odbc/libtdsodbc.so",                  "/usr/lib64/libtdsodbc.so",
         "/usr/local/lib/libtdsodbc.so",                 "/usr/lib/libtdsodbc.so"};
-    for (const char *place : places) {
-        if (QFileInfo::exists(QLatin1String(place))) {
-            p.freeTdsLibrary = QLatin1String(place);
-            p.freeTdsVersion = freeTdsVersionOf(p.freeTdsLibrary);
-            break;
-        }
-    }
+    // The installed driver does not change while the program runs; reading its version means
+    // reading the whole library, so it is done once, not at every connection.
+    static const std::pair<QString, QString> found = [] {
+        for (const char *place : places)
+            if (QFileInfo::exists(QLatin1String(place)))
+                return std::make_pair(QString::fromLatin1(place), freeTdsVersionOf(QLatin1String(place)));
+        return std::make_pair(QString(), QString());
+    }();
+    p.freeTdsLibrary = found.first;
+    p.freeTdsVersion = found.second;
 #endif
     p.installedDrivers = installedDrivers;
     return p;
