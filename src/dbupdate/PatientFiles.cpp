@@ -1,6 +1,7 @@
 #include "dbupdate/PatientFiles.h"
 
 #include "db/Connection.h"
+#include "dbupdate/ScriptAuthoring.h"
 #include "dbupdate/SchemaStatements.h"
 #include "platform/Dialogs.h"
 
@@ -25,11 +26,6 @@ const ImageIndex kIndexes[] = {
     {"byTableFieldID", "tbDBImage", "[TableName] ASC, [FieldName] ASC, [IDKEY] ASC"},
 };
 
-QString sqlText(const QString &s)
-{
-    return u'\'' + QString(s).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
 } // namespace
 
 const char *const PatientFilesCopy::Tables[TableCount] = {"tbPatientImage", "tbPatientDocs", "tbDBImage"};
@@ -46,7 +42,7 @@ bool CreatePatientFiles(SchemaStatements &s, const QString &folder)
         return false;
     }
     const QString file = QDir::toNativeSeparators(QDir(where.absoluteFilePath()).filePath(QStringLiteral("Patient_Files.mdf")));
-    s.ExecuteIfNotEmpty(QStringLiteral("Create Database Patient_Files ON (Name = Patient_Files, FILENAME = ") + sqlText(file)
+    s.ExecuteIfNotEmpty(QStringLiteral("Create Database Patient_Files ON (Name = Patient_Files, FILENAME = ") + authoring::sqlLiteral(file)
                         + QStringLiteral(", SIZE = 4)"));
     for (const char *table : PatientFilesCopy::Tables)
         s.ExecuteIfNotEmpty(QStringLiteral("select * into Patient_Files..%1 FROM [Patient_Data].[dbo].%1 where 1=2").arg(QLatin1String(table)));

@@ -5,7 +5,6 @@
 #include "db/FieldText.h"
 #include "platform/ProgramFolder.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -87,15 +86,13 @@ bool isReceiptNumber(const QString &refNum)
     return refNum.startsWith(QLatin1String("OR"), Qt::CaseInsensitive);
 }
 
-// Replaces the file only once the whole script is on disk, keeping the old file's permissions.
+// Replaces the file only once the whole script is on disk; QSaveFile keeps the old file's
+// permissions.
 QString writeScript(const QString &path, const QByteArray &script)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString() + u' ' + path;
-    const QFileInfo old(path);
-    if (old.exists())
-        file.setPermissions(old.permissions());
     file.write(script);
     if (!file.commit())
         return file.errorString() + u' ' + path;

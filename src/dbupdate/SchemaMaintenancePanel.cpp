@@ -8,9 +8,7 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -118,8 +116,7 @@ void SchemaMaintenancePanel::SSTab1Change(int index)
             grid->setItem(row, 0, new QTableWidgetItem(categories.at(row)));
     }
     try {
-        for (const QString &line : indexscripts::instructions())
-            AppendSQL(line);
+        AppendSQL(indexscripts::instructions());
     } catch (const std::exception &e) {
         m_statements.env().ask().message(errorDescription(e));
     }
@@ -128,17 +125,20 @@ void SchemaMaintenancePanel::SSTab1Change(int index)
 void SchemaMaintenancePanel::GridClick(int row)
 {
     try {
-        for (const QString &line : indexscripts::scriptLines(row))
-            AppendSQL(line);
+        AppendSQL(indexscripts::scriptLines(row));
     } catch (const std::exception &e) {
         m_statements.env().ask().message(errorDescription(e));
     }
 }
 
-void SchemaMaintenancePanel::AppendSQL(const QString &line)
+void SchemaMaintenancePanel::AppendSQL(const QStringList &lines)
 {
+    // One change of the box for all the lines: a script of a hundred lines would otherwise lay
+    // the whole, growing text out a hundred times.
+    if (lines.isEmpty())
+        return;
     QPlainTextEdit *box = m_ui->txtSQL;
-    box->setPlainText(box->toPlainText() + line + u'\n');
+    box->setPlainText(box->toPlainText() + lines.join(u'\n') + u'\n');
 }
 
 SchemaMaintenancePanel *SchemaMaintenancePanel::addAsTab(QWidget *window, const QString &firstTab)

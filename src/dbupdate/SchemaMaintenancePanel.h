@@ -38,7 +38,7 @@ private:
     void runJob(const std::function<void()> &job);
     void SSTab1Change(int index);
     void GridClick(int row);
-    void AppendSQL(const QString &line);
+    void AppendSQL(const QStringList &lines);
     void cmdUpdatePatientFilesClick();
     void CopyPatientFilesStep();
 

@@ -1,5 +1,7 @@
 #include "dbupdate/ScriptAuthoring.h"
 
+#include "config/TextFile.h"
+
 namespace authoring {
 
 namespace {
@@ -10,13 +12,7 @@ const QString GoLine = QStringLiteral("GO\r\n");
 QString cleanScript(const QString &script)
 {
     // Blanks only: a tab or a line break at the ends is part of the text.
-    qsizetype start = 0;
-    qsizetype end = script.size();
-    while (start < end && script.at(start) == u' ')
-        ++start;
-    while (end > start && script.at(end - 1) == u' ')
-        --end;
-    QString text = script.mid(start, end - start);
+    QString text = textfile::trimBlanks(script);
     if (text.startsWith(LineBreak))
         text.remove(0, LineBreak.size());
     if (!text.endsWith(GoLine)) {

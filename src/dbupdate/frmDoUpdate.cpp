@@ -55,7 +55,8 @@ frmDoUpdate *frmDoUpdate::openFixWindow(const QString &title, const QString &ser
     fix->setAttribute(Qt::WA_DeleteOnClose);
     fix->worker().SourceIDX = 1;
     fix->SetViewMode(2);
-    fix->setWindowTitle(title);
+    if (!title.isEmpty())
+        fix->setWindowTitle(title);
     fix->show();
     fix->worker().fields.id = serverNumber;
     fix->showFields();

@@ -27,15 +27,8 @@ void frmUpdateDB::wireScriptStore()
         w->show();
     });
     connect(m_ui->cmdEditID, &QPushButton::clicked, this, [this] {
-        auto *w = new frmDoUpdate;
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->worker().SourceIDX = 1;
-        w->SetViewMode(2);
-        w->show();
         const QModelIndex current = grid(1)->currentIndex();
-        w->worker().fields.id = current.isValid() ? m_job.grid[1].cell(current.row(), 0) : QString();
-        w->showFields();
-        w->RefreshME();
+        frmDoUpdate::openFixWindow(QString(), current.isValid() ? m_job.grid[1].cell(current.row(), 0) : QString());
     });
     for (int index = 0; index < 2; ++index) {
         QTableView *view = grid(index);
