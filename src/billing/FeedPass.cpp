@@ -154,7 +154,6 @@ private:
     const QStringList m_flags;
     QStringList m_dailyTotals;
     QString m_dailyUpdate, m_dailyUpdateFlags, m_stockUpdate, m_stockUpdateFlags;
-    const QString m_advance[2] = {advanceSql(0), advanceSql(1)};
     FeedPassResult m_result;
     int m_line = LineOpenDailyBill;
     QString m_code;             // the revenue code of the previous daily-bill row
@@ -192,9 +191,11 @@ void Pass::requireWatermarkRow()
 void Pass::dailyBill()
 {
     m_line = LineOpenDailyBill;
-    if (!m_listing)
-        requireWatermarkRow();
     const db::ResultSet feed = m_listing ? m_conn.query(DailyListSql, {m_opt.idNum}) : m_conn.query(DailyFeedSql);
+    // The feed reads its watermark in the row of hospital 1, so rows from it prove the row is
+    // there; only an empty feed needs to ask.
+    if (!m_listing && feed.rows.isEmpty())
+        requireWatermarkRow();
     if (m_view.showHasData)
         m_view.showHasData(false);
     walk(feed, &Pass::dailyBillRow);
@@ -239,7 +240,8 @@ void Pass::dailyBillRow(const db::Row &row)
 
 bool Pass::advance(int feed, const QVariant &seq)
 {
-    if (m_conn.scalar(m_advance[feed], {seq, seq}).toLongLong() == 1)
+    static const QString advanceFeed[2] = {advanceSql(DailyBill), advanceSql(StockCard)};
+    if (m_conn.scalar(advanceFeed[feed], {seq, seq}).toLongLong() == 1)
         return true;
     // Not moved: either another updater has taken this row already, or the watermark cannot
     // move at all, and then every later pass would meet the same row again.
