@@ -23,9 +23,8 @@ void PassWindow::attachControls(QPlainTextEdit *text1, QWidget *fraRunning)
 {
     m_log = WindowLogBox(text1);
     // The log's columns line up only in a fixed-pitch face; the designed one is not on every
-    // system. Long lines wrap at the window's edge instead of running out of sight.
+    // system.
     text1->setFont(QFont(frmLog::fixedPitchFamily(), text1->font().pointSize()));
-    text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_fraRunning = fraRunning;
     keepPlaceWhenHidden(m_fraRunning);
     connect(m_tmrRunning, &QTimer::timeout, this, [this] { m_fraRunning->setVisible(!m_fraRunning->isVisible()); });

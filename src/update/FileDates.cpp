@@ -35,16 +35,16 @@ QString FileDates::text() const
 FileDates GetFileDates(const QString &RelativePath, bool CheckRemote)
 {
     FileDates dates;
-    if (!insideRoot(RelativePath)) {
+    const QString target = localTarget(RelativePath);
+    if (target.isEmpty()) {
         WriteLog(RelativePath + QStringLiteral(" is outside the installation folder."));
         return dates;
     }
-    const QFileInfo local(localTarget(RelativePath));
+    const QFileInfo local(target);
     if (!local.isFile()) {
         WriteLog(RelativePath + QStringLiteral(" Does not exist."));
         return dates;
     }
-    dates.exists = true;
     dates.modified = fileDateText(local.lastModified());
     dates.created = fileDateText(local.birthTime());
     if (CheckRemote) {

@@ -16,7 +16,6 @@ QString fileDateText(const QDateTime &when);
 bool serverNotNewer(const QDateTime &localModified, const QString &serverDate);
 
 struct FileDates {
-    bool exists = false;      // the local file is there
     QString modified;         // local modification date-time
     QString created;          // local creation date-time ("" where the file system keeps none)
     QString remote;           // the server copy's date; "" when not asked for or not read

@@ -118,8 +118,6 @@ QString localTarget(const QString &relativePath, QString *why)
     return resolveUnderRoot(rootFolder(), relativePath, why);
 }
 
-bool insideRoot(const QString &relativePath) { return !localTarget(relativePath).isEmpty(); }
-
 } // namespace update
 
 void OpenUpdateServer()

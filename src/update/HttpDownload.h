@@ -50,9 +50,6 @@ QString requestPath(const QString &relativePath);
 // The file the relative path names below the root folder (the program folder's parent); empty,
 // with the reason in *why, when the path would leave it (see resolveUnderRoot).
 QString localTarget(const QString &relativePath, QString *why = nullptr);
-// False when the relative path would leave the root folder: such a path (from a manifest
-// line or a site's catalogue) is never read or written.
-bool insideRoot(const QString &relativePath);
 QString rootFolder();
 
 // The shared client (nullptr before the first successful open) and the session-open flag.

@@ -52,7 +52,6 @@ public:
     enum class Kind { Modules, Components };
     ManualRowList(Kind kind, const QStringList &files);
 
-    Kind kind() const { return m_kind; }
     const QList<ManualRow> &rows() const { return m_rows; }
     // The row's path relative to the installation's root folder.
     QString relativePath(int row) const;

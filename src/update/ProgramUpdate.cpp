@@ -41,14 +41,6 @@ QString idOf(const QString &line)
 
 void letEventsRun() { QCoreApplication::processEvents(); }
 
-// The replacement of a file may be read and written by whoever could before.
-void keepPermissions(QSaveFile &replacement, const QString &path)
-{
-    const QFileDevice::Permissions p = QFile::permissions(path);
-    if (p)
-        replacement.setPermissions(p);
-}
-
 // The download just made reached its target: a session was open and the request did not fail.
 bool downloaded() { return sessionOpen() && !shared::requestFailed(); }
 
@@ -124,7 +116,6 @@ void ProgramUpdate::MarkInstalled(UpdateList list, int Index, const QString &Not
     const QByteArray entry = (line + u' ' + Note + QStringLiteral("\r\n")).toLatin1();
     if (out.write(entry) != entry.size() || out.write(previous) != previous.size() || out.write("\r\n") != 2)
         throw ConfigError(out.errorString());
-    keepPermissions(out, ledgerPath());
     if (!out.commit())
         throw ConfigError(out.errorString());
     LoadInstalledUpdates();

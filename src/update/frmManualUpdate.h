@@ -21,8 +21,6 @@ public:
     void CheckComponentRows(bool CheckRemote);
     void LoadComponentList();
 
-    const update::ManualRowList &moduleRows() const { return m_modules; }
-    const update::ManualRowList &componentRows() const { return m_components; }
     // A check or a download is under way.
     bool running() const { return m_running; }
 
