@@ -17,28 +17,6 @@ const QString Usage = QStringLiteral(
     "report cancelled-trans [--start mm/dd/yyyy] [--end mm/dd/yyyy] [--pdf FILE | --csv FILE] | "
     "report recent-logins [--csv FILE]   audit reports: tab-separated text, CSV or PDF");
 
-// Options of one report: each takes a value; anything else is refused.
-bool parseOptions(const QStringList &args, const QStringList &allowed, QHash<QString, QString> *values, QTextStream &err)
-{
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (!allowed.contains(a)) {
-            err << "unknown option: " << a << "\n";
-            return false;
-        }
-        if (i + 1 >= args.size()) {
-            err << a << " needs a value\n";
-            return false;
-        }
-        values->insert(a, args.at(++i));
-    }
-    if (values->contains(QStringLiteral("--pdf")) && values->contains(QStringLiteral("--csv"))) {
-        err << "--pdf and --csv cannot be used together\n";
-        return false;
-    }
-    return true;
-}
-
 bool writeFile(const QString &path, const QString &text, QTextStream &err)
 {
     QSaveFile file(path);
@@ -88,20 +66,22 @@ int runReportCommand(const QStringList &args, QTextStream &out, QTextStream &err
     const QStringList allowed = cancelled
         ? QStringList{QStringLiteral("--start"), QStringLiteral("--end"), QStringLiteral("--pdf"), QStringLiteral("--csv")}
         : QStringList{QStringLiteral("--csv")};
-    QHash<QString, QString> options;
-    if (!parseOptions(args.mid(1), allowed, &options, err))
+    commands::Options parsed;
+    if (!commands::parseOptions(args.mid(1), {}, allowed, &parsed, err))
         return 2;
+    const QHash<QString, QString> &options = parsed.values;
+    if (options.contains(QStringLiteral("--pdf")) && options.contains(QStringLiteral("--csv"))) {
+        err << "--pdf and --csv cannot be used together\n";
+        return 2;
+    }
     const CancelledTransOptions range{options.value(QStringLiteral("--start")), options.value(QStringLiteral("--end"))};
     QString rangeError;
     if (cancelled && !cancelledTransQuery(range, &rangeError)) {
         err << rangeError << "\n";
         return 2;
     }
-    OpenDB();
-    if (!shared::isConnected()) {
-        err << "no database connection (DBServer.txt of " << shared::dbServerPath() << ")\n";
+    if (!commands::connectShared(err))
         return 1;
-    }
     // The log goes where the table does not.
     const bool tableOnStdout = !options.contains(QStringLiteral("--csv")) && !options.contains(QStringLiteral("--pdf"));
     QTextStream &logStream = tableOnStdout ? err : out;

@@ -1,7 +1,8 @@
 #include "app/CommandLine.h"
 
+#include "config/SharedConnection.h"
+
 #include <QMap>
-#include <QSet>
 
 CommandLine CommandLine::parse(const QStringList &argv)
 {
@@ -34,6 +35,7 @@ namespace {
 struct Registered {
     QString usage;
     HeadlessCommand run;
+    bool gui = false;
 };
 QMap<QString, Registered> &table()
 {
@@ -44,7 +46,7 @@ QMap<QString, Registered> &table()
 
 void add(const QString &name, const QString &usage, HeadlessCommand run)
 {
-    table().insert(name, {usage, std::move(run)});
+    table().insert(name, {usage, std::move(run), false});
 }
 
 const HeadlessCommand *find(const QString &name)
@@ -53,20 +55,43 @@ const HeadlessCommand *find(const QString &name)
     return it == table().constEnd() ? nullptr : &it->run;
 }
 
-static QSet<QString> &graphical()
-{
-    static QSet<QString> names;
-    return names;
-}
-
 void requireGuiApplication(const QString &name)
 {
-    graphical().insert(name);
+    if (auto it = table().find(name); it != table().end())
+        it->gui = true;
 }
 
 bool needsGuiApplication(const QString &name)
 {
-    return graphical().contains(name);
+    auto it = table().constFind(name);
+    return it != table().constEnd() && it->gui;
+}
+
+bool parseOptions(const QStringList &args, const QStringList &flags, const QStringList &valued, Options *out,
+                  QTextStream &err)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (flags.contains(a)) {
+            out->flags.append(a);
+        } else if (valued.contains(a) && i + 1 < args.size()) {
+            out->values.insert(a, args.at(++i));
+        } else {
+            err << (valued.contains(a) ? QStringLiteral("%1 needs a value\n").arg(a) : QStringLiteral("unknown option: %1\n").arg(a));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool connectShared(QTextStream &err)
+{
+    OpenDB();
+    if (!shared::isConnected()) {
+        err << "no database connection (DBServer.txt of " << shared::dbServerPath() << ")\n";
+        return false;
+    }
+    return true;
 }
 
 QString usage()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -24,6 +25,19 @@ void add(const QString &name, const QString &usage, HeadlessCommand run);
 const HeadlessCommand *find(const QString &name);
 QString usage();
 // The command paints (a PDF's fonts): it runs with a GUI application on the offscreen platform.
+// Called after add().
 void requireGuiApplication(const QString &name);
 bool needsGuiApplication(const QString &name);
+
+// A command's options: flags, and options followed by a value.
+struct Options {
+    QStringList flags;
+    QHash<QString, QString> values;
+};
+// Reads `args`; false, after printing why on `err`, for an unknown option or a missing value.
+bool parseOptions(const QStringList &args, const QStringList &flags, const QStringList &valued, Options *out,
+                  QTextStream &err);
+// Opens the shared connection from the program folder's DBServer.txt; false, after saying so on
+// `err`, when there is none.
+bool connectShared(QTextStream &err);
 }

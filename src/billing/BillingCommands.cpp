@@ -14,38 +14,6 @@ namespace {
 // The room charger's window runs a pass every tenth tick of its 60-second timer.
 constexpr int RoomChargeInterval = 10 * 60000;
 
-// Reads the command's options; returns false (after printing why) on anything unknown.
-struct Args {
-    QStringList flags;
-    QHash<QString, QString> values;
-};
-
-bool parse(const QStringList &args, const QStringList &flags, const QStringList &valued, Args *out, QTextStream &err)
-{
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args.at(i);
-        if (flags.contains(a)) {
-            out->flags.append(a);
-        } else if (valued.contains(a) && i + 1 < args.size()) {
-            out->values.insert(a, args.at(++i));
-        } else {
-            err << (valued.contains(a) ? QStringLiteral("%1 needs a value\n").arg(a) : QStringLiteral("unknown option: %1\n").arg(a));
-            return false;
-        }
-    }
-    return true;
-}
-
-bool connect(QTextStream &err)
-{
-    OpenDB();
-    if (!shared::isConnected()) {
-        err << "no database connection (DBServer.txt of " << shared::dbServerPath() << ")\n";
-        return false;
-    }
-    return true;
-}
-
 void printLog(QTextStream &out, const QString &log)
 {
     QString text = log;
@@ -58,10 +26,10 @@ void printLog(QTextStream &out, const QString &log)
 
 int runBillPassCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    Args a;
-    if (!parse(args, {QStringLiteral("--until-idle"), QStringLiteral("--watch")}, {QStringLiteral("--idnum")}, &a, err))
+    commands::Options a;
+    if (!commands::parseOptions(args, {QStringLiteral("--until-idle"), QStringLiteral("--watch")}, {QStringLiteral("--idnum")}, &a, err))
         return 2;
-    if (!connect(err))
+    if (!commands::connectShared(err))
         return 1;
     installStopSignals();
     FeedPassOptions options;
@@ -114,8 +82,8 @@ int runBillPassCommand(const QStringList &args, QTextStream &out, QTextStream &e
 
 int runRoomChargeCommand(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    Args a;
-    if (!parse(args, {QStringLiteral("--test-mode"), QStringLiteral("--copy-table"), QStringLiteral("--watch")},
+    commands::Options a;
+    if (!commands::parseOptions(args, {QStringLiteral("--test-mode"), QStringLiteral("--copy-table"), QStringLiteral("--watch")},
                {QStringLiteral("--start-date")}, &a, err))
         return 2;
     RoomChargeOptions options;
@@ -126,7 +94,7 @@ int runRoomChargeCommand(const QStringList &args, QTextStream &out, QTextStream 
         err << "--test-mode needs --start-date mm/dd/yyyy\n";
         return 2;
     }
-    if (!connect(err))
+    if (!commands::connectShared(err))
         return 1;
     installStopSignals();
     PassControl control;
