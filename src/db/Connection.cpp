@@ -72,6 +72,16 @@ QVariant Connection::scalar(const QString &sql, const QVector<QVariant> &params)
     return r.rows.first().first();
 }
 
+bool Connection::tryApplicationLock(const QString &database, const QString &resource)
+{
+    return requireOpen().tryApplicationLock(database, resource);
+}
+
+void Connection::releaseApplicationLock(const QString &database, const QString &resource)
+{
+    requireOpen().releaseApplicationLock(database, resource);
+}
+
 QString Connection::defaultDatabase() const { return requireOpen().defaultDatabase(); }
 void Connection::setDefaultDatabase(const QString &name) { requireOpen().setDefaultDatabase(name); }
 

@@ -31,6 +31,9 @@ public:
     ResultSet query(const QString &sql, const QVector<QVariant> &params = {});
     // Convenience: the first field of the first row, or a null QVariant when there is none.
     QVariant scalar(const QString &sql, const QVector<QVariant> &params = {});
+    // The session's application lock (see Driver::tryApplicationLock).
+    bool tryApplicationLock(const QString &database, const QString &resource);
+    void releaseApplicationLock(const QString &database, const QString &resource);
 
     QString defaultDatabase() const;
     void setDefaultDatabase(const QString &name);

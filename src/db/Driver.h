@@ -64,6 +64,13 @@ public:
     virtual void rollbackTransaction() = 0;
 
     virtual void setCommandTimeout(int seconds) = 0;
+
+    // An application lock on `resource` in `database`, owned by this connection's session:
+    // taken without waiting (false when another session holds it), given up by
+    // releaseApplicationLock or when the session ends. By default SQL Server's sp_getapplock
+    // with session ownership.
+    virtual bool tryApplicationLock(const QString &database, const QString &resource);
+    virtual void releaseApplicationLock(const QString &database, const QString &resource);
 };
 
 // Chooses and creates the driver for a connection string (embedded:<folder> or SQL Server).

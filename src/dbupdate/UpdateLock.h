@@ -26,10 +26,6 @@ public:
     static inline const QString Resource = QStringLiteral("NORVIX database update");
     static inline const QString HeldElsewhereText = QStringLiteral("Another workstation is updating this database.");
 
-    // The statements sent to SQL Server.
-    static QString acquireSql();
-    static QString releaseSql();
-
 private:
     db::Connection *m_c;
     bool m_held = false;

@@ -40,11 +40,10 @@ public:
 
     void setCommandTimeout(int seconds) override;
 
-    // An application lock on `resource` in `database`, owned by this connection: taken
-    // without waiting (false when another connection, in this or another process, holds it),
-    // released by releaseApplicationLock, by close, or by the end of the process.
-    bool tryApplicationLock(const QString &database, const QString &resource);
-    void releaseApplicationLock(const QString &database, const QString &resource);
+    // A lock file per database and resource, held by this connection until released, closed,
+    // or the process ends; shared by connections in this and other processes alike.
+    bool tryApplicationLock(const QString &database, const QString &resource) override;
+    void releaseApplicationLock(const QString &database, const QString &resource) override;
 
 private:
     embedded::Engine &engine() const;
