@@ -23,20 +23,9 @@ bool batchKey(const QString &text, QString *key, QStringList *literals)
                 ++i;
             blank = true;
         } else if (c == u'/' && next == u'*') {
-            int depth = 1;
-            for (i += 2; depth > 0;) {
-                if (i + 1 >= n)
-                    return false;
-                if (p[i] == u'/' && p[i + 1] == u'*') {
-                    ++depth;
-                    i += 2;
-                } else if (p[i] == u'*' && p[i + 1] == u'/') {
-                    --depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
+            i = blockCommentEnd(text, int(i));
+            if (i < 0)
+                return false;
             blank = true;
         } else if (c == u'\'' || ((c == u'N' || c == u'n') && next == u'\'')) {
             // After a letter or digit an N may end a word (xN'a' is xN then 'a') or stand
@@ -49,7 +38,7 @@ bool batchKey(const QString &text, QString *key, QStringList *literals)
                 return false;
             separate();
             *key += QLatin1String("'?'");
-            literals->append(text.mid(open + 1, end - open - 2).replace(QLatin1String("''"), QLatin1String("'")));
+            literals->append(literalValue(QStringView(text).mid(open + 1, end - open - 2)));
             i = end;
         } else if (c == u'[' || c == u'"') {
             const qsizetype end = scanDelimited(text, int(i), c == u'[' ? u']' : u'"');

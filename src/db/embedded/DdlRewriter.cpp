@@ -7,10 +7,9 @@ namespace db::embedded {
 
 namespace {
 
-[[noreturn]] void syntaxError(const QVector<Token> &s, int at)
+[[noreturn]] void syntaxErrorAt(const QVector<Token> &s, int at)
 {
-    const QString near = at < s.size() ? s.at(at).text : (s.isEmpty() ? QString() : s.last().text);
-    throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(near));
+    syntaxError(at < s.size() ? s.at(at).text : (s.isEmpty() ? QString() : s.last().text));
 }
 
 // Statements that are only checked here, never run by SQLite, must still be well formed:
@@ -19,7 +18,7 @@ void requireBalancedParens(const QVector<Token> &s, const QVector<int> &match)
 {
     for (int i = 0; i < s.size(); ++i)
         if ((s.at(i).isSymbol("(") || s.at(i).isSymbol(")")) && match.at(i) < 0)
-            syntaxError(s, s.at(i).isSymbol(")") ? i : int(s.size()) - 1);
+            syntaxErrorAt(s, s.at(i).isSymbol(")") ? i : int(s.size()) - 1);
 }
 
 bool isTableConstraint(const Token &t)
@@ -40,7 +39,7 @@ ColumnDef columnDef(const QVector<Token> &s, int a, int b, const QVector<int> &m
 {
     ColumnDef c;
     if (a >= b || !s.at(a).isName())
-        syntaxError(s, a);
+        syntaxErrorAt(s, a);
     c.name = s.at(a).name();
     int i = a + 1;
     QString type;
@@ -147,7 +146,7 @@ Rewritten TSqlRewriter::rewriteCreate(const Statement &s)
     int i = 1;
     if (i < n && s.at(i).isWord("DATABASE")) {
         if (i + 1 >= n || !s.at(i + 1).isName())
-            syntaxError(s, i + 1);
+            syntaxErrorAt(s, i + 1);
         requireBalancedParens(s, match);
         out.action = Rewritten::Action::CreateDatabase;
         out.database = s.at(i + 1).name();
@@ -157,13 +156,13 @@ Rewritten TSqlRewriter::rewriteCreate(const Statement &s)
         QStringList parts;
         const int e = parseMultipart(s, 2, &parts);
         if (e == 2)
-            syntaxError(s, 2);
+            syntaxErrorAt(s, 2);
         const auto ref = resolveTable(parts, out);
         out.targetSchema = ref.first;
         out.targetTable = ref.second;
         out.targetWritten = ref.second;
         if (e >= n || !s.at(e).isSymbol("(") || match.at(e) < 0)
-            syntaxError(s, e);
+            syntaxErrorAt(s, e);
         const int close = match.at(e);
         const auto defs = splitTopLevel(s, e + 1, close, match);
         QStringList columns;
@@ -200,12 +199,12 @@ Rewritten TSqlRewriter::rewriteCreate(const Statement &s)
         ++i;
     if (i < n && s.at(i).isWord("INDEX")) {
         if (i + 2 >= n || !s.at(i + 1).isName() || !s.at(i + 2).isWord("ON"))
-            syntaxError(s, i + 1);
+            syntaxErrorAt(s, i + 1);
         const QString index = s.at(i + 1).name();
         QStringList parts;
         const int e = parseMultipart(s, i + 3, &parts);
         if (e == i + 3 || e >= n || !s.at(e).isSymbol("(") || match.at(e) < 0)
-            syntaxError(s, e);
+            syntaxErrorAt(s, e);
         const auto ref = resolveTable(parts, out);
         out.targetSchema = ref.first;
         out.targetTable = ref.second;
@@ -221,7 +220,7 @@ Rewritten TSqlRewriter::rewriteCreate(const Statement &s)
         QStringList parts;
         const int e = parseMultipart(s, i + 1, &parts);
         if (e == i + 1 || e >= n || !s.at(e).isWord("AS"))
-            syntaxError(s, e);
+            syntaxErrorAt(s, e);
         const auto ref = resolveTable(parts, out);
         out.targetWritten = ref.second;
         const QString body = dml(s.mid(e + 1), out);
@@ -234,7 +233,7 @@ Rewritten TSqlRewriter::rewriteCreate(const Statement &s)
     if (i < n && (s.at(i).isWord("PROCEDURE") || s.at(i).isWord("PROC") || s.at(i).isWord("FUNCTION")
                   || s.at(i).isWord("TRIGGER") || s.at(i).isWord("LOGIN") || s.at(i).isWord("USER")))
         throw DbError(needsServerMessage(QStringLiteral("CREATE %1").arg(s.at(i).text.toUpper())));
-    syntaxError(s, i);
+    syntaxErrorAt(s, i);
 }
 
 Rewritten TSqlRewriter::rewriteAlter(const Statement &s)
@@ -253,7 +252,7 @@ Rewritten TSqlRewriter::rewriteAlter(const Statement &s)
     QStringList parts;
     const int e = parseMultipart(s, 2, &parts);
     if (e == 2 || e >= n)
-        syntaxError(s, e);
+        syntaxErrorAt(s, e);
     const auto ref = resolveTable(parts, out);
     out.targetSchema = ref.first;
     out.targetTable = ref.second;
@@ -266,7 +265,7 @@ Rewritten TSqlRewriter::rewriteAlter(const Statement &s)
         if (from < n && s.at(from).isWord("COLUMN"))
             ++from;
         if (from >= n)
-            syntaxError(s, from - 1);
+            syntaxErrorAt(s, from - 1);
         for (const auto &d : splitTopLevel(s, from, n, match)) {
             if (d.first < d.second && isTableConstraint(s.at(d.first)))
                 continue;   // constraints added later are not enforced here
@@ -283,9 +282,9 @@ Rewritten TSqlRewriter::rewriteAlter(const Statement &s)
     if (verb.isWord("ALTER")) {
         // ALTER COLUMN name type [NULL | NOT NULL]
         if (e + 1 >= n || !s.at(e + 1).isWord("COLUMN"))
-            syntaxError(s, e + 1);
+            syntaxErrorAt(s, e + 1);
         if (e + 3 >= n || !s.at(e + 2).isName() || !s.at(e + 3).isName())
-            syntaxError(s, qMin(e + 3, n - 1));
+            syntaxErrorAt(s, qMin(e + 3, n - 1));
         // A typeless engine keeps any width: only the table and the column must exist.
         const QVector<ColumnInfo> cols = m_ctx.columns(ref.first, ref.second);
         if (cols.isEmpty())
@@ -318,7 +317,7 @@ Rewritten TSqlRewriter::rewriteDrop(const Statement &s)
     const QVector<int> match = matchParens(s);
     const int n = int(s.size());
     if (n < 3)
-        syntaxError(s, n);
+        syntaxErrorAt(s, n);
     const Token &what = s.at(1);
     if (what.isWord("DATABASE")) {
         out.action = Rewritten::Action::DropDatabase;
@@ -336,7 +335,7 @@ Rewritten TSqlRewriter::rewriteDrop(const Statement &s)
         for (const auto &d : splitTopLevel(s, i, n, match)) {
             QStringList parts;
             if (parseMultipart(s, d.first, &parts) != d.second)
-                syntaxError(s, d.first);
+                syntaxErrorAt(s, d.first);
             const auto ref = resolveTable(parts, out);
             out.targetWritten = ref.second;
             out.sql.append(QStringLiteral("DROP %1 %2%3.%4")
@@ -355,12 +354,12 @@ Rewritten TSqlRewriter::rewriteDrop(const Statement &s)
             if (e < d.second && s.at(e).isWord("ON") && parts.size() == 1) {
                 index = parts.first();
                 if (parseMultipart(s, e + 1, &tableParts) != d.second)
-                    syntaxError(s, e + 1);
+                    syntaxErrorAt(s, e + 1);
             } else if (e == d.second && parts.size() >= 2) {
                 index = parts.takeLast();
                 tableParts = parts;
             } else {
-                syntaxError(s, e);
+                syntaxErrorAt(s, e);
             }
             const auto ref = resolveTable(tableParts, out);
             out.targetTable = ref.second;

@@ -149,7 +149,7 @@ QVector<Token> functions(const QVector<Token> &t)
         if (k.isWord("CONVERT") || k.isWord("TRY_CONVERT")) {
             const auto args = splitTopLevel(t, open + 1, close, match);
             if (args.size() < 2)
-                throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(k.text));
+                syntaxError(k.text);
             QString length;
             const TargetType type = classify(t, args.at(0).first, args.at(0).second, &length);
             const QVector<Token> expr = functions(t.mid(args.at(1).first, args.at(1).second - args.at(1).first));
@@ -167,7 +167,7 @@ QVector<Token> functions(const QVector<Token> &t)
                     as = j;
             }
             if (as < 0)
-                throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(k.text));
+                syntaxError(k.text);
             QString length;
             const TargetType type = classify(t, as + 1, close, &length);
             const QVector<Token> expr = functions(t.mid(open + 1, as - open - 1));

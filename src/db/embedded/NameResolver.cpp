@@ -403,7 +403,7 @@ Rewritten TSqlRewriter::rewriteSelectInto(const Statement &s, int intoAt)
     QStringList parts;
     const int e = parseMultipart(s, intoAt + 1, &parts);
     if (e == intoAt + 1)
-        throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(s.at(intoAt).text));
+        syntaxError(s.at(intoAt).text);
     out.action = Rewritten::Action::SelectInto;
     out.ddl = true;
     const auto ref = resolveTable(parts, out);

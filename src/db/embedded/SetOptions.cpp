@@ -9,11 +9,6 @@ namespace db::embedded {
 
 namespace {
 
-[[noreturn]] void syntaxError(const QString &near)
-{
-    throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(near));
-}
-
 bool isOnOff(const Token &t) { return t.isWord("ON") || t.isWord("OFF"); }
 
 // SQL Server's own options. Only those this engine honours pass; for the others the statement

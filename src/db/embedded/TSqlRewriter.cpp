@@ -6,11 +6,6 @@ namespace db::embedded {
 
 namespace {
 
-[[noreturn]] void syntaxError(const QString &near)
-{
-    throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(near));
-}
-
 int findTopLevel(const QVector<Token> &t, int from, int to, const char *kw, const QVector<int> &match)
 {
     for (int i = from; i < to; ++i) {

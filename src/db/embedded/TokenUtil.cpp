@@ -1,5 +1,6 @@
 #include "db/embedded/TokenUtil.h"
 
+#include "db/DbError.h"
 
 namespace db::embedded {
 
@@ -93,6 +94,11 @@ QVector<QPair<int, int>> splitTopLevel(const QVector<Token> &t, int from, int to
     if (start < to || !out.isEmpty())
         out.append({start, to});
     return out;
+}
+
+void syntaxError(const QString &near)
+{
+    throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(near));
 }
 
 QString needsServerMessage(const QString &what)

@@ -29,5 +29,7 @@ int parseMultipart(const QVector<Token> &t, int i, QStringList *parts);
 QVector<QPair<int, int>> splitTopLevel(const QVector<Token> &t, int from, int to, const QVector<int> &match);
 
 QString needsServerMessage(const QString &what);
+// Throws the server's "Incorrect syntax near '<near>'." error.
+[[noreturn]] void syntaxError(const QString &near);
 
 } // namespace db::embedded

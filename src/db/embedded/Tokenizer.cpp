@@ -21,6 +21,33 @@ bool isIdentPart(QChar c)
         || c == QLatin1Char('@');
 }
 
+int blockCommentEnd(const QString &sql, int start)
+{
+    const int n = sql.size();
+    int depth = 1;
+    int i = start + 2;
+    while (depth > 0) {
+        if (i + 1 >= n)
+            return -1;
+        const QChar a = sql.at(i), b = sql.at(i + 1);
+        if (a == QLatin1Char('/') && b == QLatin1Char('*')) {
+            ++depth;
+            i += 2;
+        } else if (a == QLatin1Char('*') && b == QLatin1Char('/')) {
+            --depth;
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    return i;
+}
+
+QString literalValue(QStringView inner)
+{
+    return inner.toString().replace(QStringLiteral("''"), QStringLiteral("'"));
+}
+
 int scanDelimited(const QString &sql, int start, QChar close)
 {
     const int n = sql.size();
@@ -73,7 +100,7 @@ QString Token::name() const
 QString Token::stringValue() const
 {
     const int start = text.startsWith(QLatin1Char('\'')) ? 1 : 2;
-    return text.mid(start, text.size() - start - 1).replace(QStringLiteral("''"), QStringLiteral("'"));
+    return literalValue(QStringView(text).mid(start, text.size() - start - 1));
 }
 
 QVector<Token> tokenize(const QString &sql, QString *trailing)
@@ -101,22 +128,9 @@ QVector<Token> tokenize(const QString &sql, QString *trailing)
             while (i < n && sql.at(i) != QLatin1Char('\n'))
                 ++i;
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            // Block comments nest in T-SQL: /* a /* b */ c */ is one comment.
-            int depth = 1;
-            for (i += 2; depth > 0;) {
-                if (i + 1 >= n)
-                    throw DbError(QStringLiteral("Missing end comment mark '*/'."));
-                const QChar a = sql.at(i), b = sql.at(i + 1);
-                if (a == QLatin1Char('/') && b == QLatin1Char('*')) {
-                    ++depth;
-                    i += 2;
-                } else if (a == QLatin1Char('*') && b == QLatin1Char('/')) {
-                    --depth;
-                    i += 2;
-                } else {
-                    ++i;
-                }
-            }
+            i = blockCommentEnd(sql, i);
+            if (i < 0)
+                throw DbError(QStringLiteral("Missing end comment mark '*/'."));
         } else if (c == QLatin1Char('\'')) {
             const int end = scanDelimited(sql, i, QLatin1Char('\''));
             if (end < 0)

@@ -43,6 +43,11 @@ bool isIdentPart(QChar c);
 // Index just past a literal opened at `start` and closed by `close`, where a doubled close
 // stands for itself; -1 when it is not closed.
 int scanDelimited(const QString &sql, int start, QChar close);
+// Index just past a block comment opened at `start` ("/*"); block comments nest in T-SQL, so
+// /* a /* b */ c */ is one comment. -1 when it is not closed.
+int blockCommentEnd(const QString &sql, int start);
+// The value of a string literal's text between its quotes: a doubled quote stands for one.
+QString literalValue(QStringView inner);
 
 Token makeWord(const QString &text, const QString &pre = QStringLiteral(" "));
 Token makeSymbol(const QString &text, const QString &pre = QStringLiteral(" "));
