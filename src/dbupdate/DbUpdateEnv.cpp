@@ -17,8 +17,7 @@ namespace {
 bool httpGetFile(const QString &file)
 {
     shared::setRequestFailed(false);
-    HttpGetFile(file, true);
-    return update::sessionOpen() && !shared::requestFailed();
+    return HttpGetFile(file, true);
 }
 
 std::function<bool(const QString &)> &downloader()

@@ -28,14 +28,6 @@ bool plainName(const QString &name)
         && name != QLatin1String("..");
 }
 
-QString firstFreeBackup(const QString &target)
-{
-    int n = 1;
-    while (QFileInfo::exists(target + QString::number(n)))
-        ++n;
-    return target + QString::number(n);
-}
-
 FileUpdateResult failed(FileUpdateResult r, const QString &file, const QString &reason)
 {
     r.outcome = FileUpdateOutcome::Failed;
@@ -43,10 +35,6 @@ FileUpdateResult failed(FileUpdateResult r, const QString &file, const QString &
     return r;
 }
 
-// HttpGetFileDate leaves the wait window up for the download that normally follows it.
-struct HideWaitWindow {
-    ~HideWaitWindow() { downloadProgress().hideWindow(); }
-};
 
 } // namespace
 
@@ -87,13 +75,11 @@ FileUpdateResult UpdateInstalledFile(const QString &programFolder, const QString
         return r;
     }
 
-    const QString backup = local.exists() ? firstFreeBackup(r.target) : QString();
-    HttpGetFile(relative, true);
-    if (!sessionOpen() || shared::requestFailed())
+    QString backup;
+    if (!HttpGetFile(relative, true, QByteArray(), &backup))
         return failed(r, shown, QStringLiteral("the download from the update server failed (Request Fail)."));
     r.outcome = FileUpdateOutcome::Updated;
-    if (!backup.isEmpty() && QFileInfo::exists(backup))
-        r.backup = backup;
+    r.backup = backup;
     r.report = QStringLiteral("%1 was updated to the server copy of %2.").arg(shown, serverDate);
     if (!r.backup.isEmpty())
         r.report += QStringLiteral(" The old file was kept as %1.").arg(QDir::toNativeSeparators(r.backup));

@@ -21,4 +21,9 @@ public:
 DownloadProgress &downloadProgress();
 void setDownloadProgress(DownloadProgress *progress);
 
+// Hides the wait window when it goes out of scope, on every way out of a download.
+struct HideWaitWindow {
+    ~HideWaitWindow() { downloadProgress().hideWindow(); }
+};
+
 } // namespace update

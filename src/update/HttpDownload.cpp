@@ -82,11 +82,6 @@ QFileDevice::Permissions permissionsFor(const QString &relativePath, const QStri
     return {};
 }
 
-// Keeps the wait window hidden again on every way out of a download.
-struct HideWaitWindow {
-    ~HideWaitWindow() { update::downloadProgress().hideWindow(); }
-};
-
 } // namespace
 
 namespace update {
@@ -132,7 +127,7 @@ void OpenUpdateServer()
         g_sessionOpen = true;
 }
 
-void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &expectedSha256)
+bool HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &expectedSha256, QString *backupMade)
 {
     g_lastFailure.clear();
     QString why;
@@ -142,7 +137,7 @@ void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
         // Nothing is asked of the server for a name that would be written outside the tree.
         WriteLog(QStringLiteral("Refused ") + update::printablePath(RemotePath) + QStringLiteral(": ") + why + u'.');
         shared::setRequestFailed(true);
-        return;
+        return false;
     }
     OpenUpdateServer();
     if (!g_sessionOpen) {
@@ -150,10 +145,10 @@ void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
         g_lastFailure = client() ? client()->errorString() : QString();
         // Callers that test the flag alone must not take an earlier success for this one.
         shared::setRequestFailed(true);
-        return;
+        return false;
     }
     update::downloadProgress().showWindow();
-    HideWaitWindow hide;
+    update::HideWaitWindow hide;
     shared::setDownloadCancelled(false);
 
     const QString temporary = target + QStringLiteral(" - new");
@@ -180,7 +175,7 @@ void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
             g_lastFailure = client()->errorString();
         WriteLog(QStringLiteral("Request Fail"));
         QFile::remove(temporary);
-        return;
+        return false;
     }
     const QFileDevice::Permissions permissions = permissionsFor(RemotePath, target);
     if (permissions)
@@ -190,7 +185,8 @@ void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
             int n = 1;
             while (QFileInfo::exists(target + QString::number(n)))
                 ++n;
-            QFile::rename(target, target + QString::number(n));
+            if (QFile::rename(target, target + QString::number(n)) && backupMade)
+                *backupMade = target + QString::number(n);
         } else {
             // The caller expects the fresh content at the target (a script is read from it
             // right away), so the old file goes.
@@ -203,9 +199,10 @@ void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
         WriteLog(g_lastFailure);
         QFile::remove(temporary);
         shared::setRequestFailed(true);
-        return;
+        return false;
     }
     WriteLog(QStringLiteral("Done get. ") + QDir::toNativeSeparators(target));
+    return true;
 }
 
 QString HttpGetFileDate(const QString &RemotePath)

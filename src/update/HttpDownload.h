@@ -24,10 +24,11 @@ void OpenUpdateServer();
 // remains) or "Done get. " & target. With KeepBackup an existing target is first renamed to
 // target1, target2, ... (the first free number); without it the target is replaced. The new
 // file takes the permissions of the one it replaces; a new program the launcher starts is
-// made executable. The caller reads the outcome from shared::requestFailed(), which is set
-// on every way out.
+// made executable. True when the file is in place; shared::requestFailed() tells the same and
+// is set on every way out. `backupMade` receives the name the old file was kept under.
 // Throws ConfigError when the temporary file cannot be written.
-void HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &expectedSha256 = QByteArray());
+bool HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &expectedSha256 = QByteArray(),
+                 QString *backupMade = nullptr);
 
 // The remote file's modification date ("mm/dd/yyyy hh:mm:ss") or "". Does not open the
 // session itself.

@@ -94,8 +94,7 @@ bool ManualRowList::download(int row)
 {
     if (row < 0 || row >= m_rows.size())
         return false;
-    HttpGetFile(relativePath(row), true);
-    return sessionOpen() && !shared::requestFailed();
+    return HttpGetFile(relativePath(row), true);
 }
 
 } // namespace update

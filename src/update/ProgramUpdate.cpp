@@ -41,9 +41,6 @@ QString idOf(const QString &line)
 
 void letEventsRun() { QCoreApplication::processEvents(); }
 
-// The download just made reached its target: a session was open and the request did not fail.
-bool downloaded() { return sessionOpen() && !shared::requestFailed(); }
-
 } // namespace
 
 ProgramUpdate::ProgramUpdate(UpdateView *view) : m_view(view ? view : &m_noView) {}
@@ -129,8 +126,7 @@ void ProgramUpdate::GetUpdates()
 {
     m_view->enableUpdateButtons(false);
     List2.clear();
-    HttpGetFile(ManifestRemotePath, true);
-    const bool fetched = downloaded();
+    const bool fetched = HttpGetFile(ManifestRemotePath, true);
     // "No new updates." would be a false all-clear when the server was never asked.
     const QString server = updateServer().txtip.trimmed();
     const QString notice = fetched         ? QString()
@@ -187,8 +183,7 @@ UpdateOutcome ProgramUpdate::ProcessUpdate(int Index, UpdateList list, bool Appl
         const QByteArray sha256 = manifestSha256(m_line);
 
         if (kind == QLatin1String("FILE")) {
-            HttpGetFile(path, true, sha256);
-            if (!downloaded()) {
+            if (!HttpGetFile(path, true, sha256)) {
                 // Not recorded: the next check offers it again.
                 failures.append(QStringLiteral("Download failed: ") + m_line);
                 return finish(UpdateOutcome::DownloadFailed);
@@ -230,9 +225,9 @@ UpdateOutcome ProgramUpdate::runScript(int Index, UpdateList list, bool Apply, c
     }
     m_view->logFront(QStringLiteral("Getting script..."));
     letEventsRun();
-    HttpGetFile(path, false, sha256);
+    const bool fetched = HttpGetFile(path, false, sha256);
     m_view->showPlsWait(true);
-    if (!downloaded()) {
+    if (!fetched) {
         // Running whatever an earlier fetch left at the target would record a script that
         // never ran; the log already says why.
         failures.append(QStringLiteral("Download failed: ") + m_line);
