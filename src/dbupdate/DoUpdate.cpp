@@ -10,6 +10,7 @@
 #include "dbupdate/UpdateStore.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "update/ManualUpdateRows.h"
 
 #include <QDateTime>
 #include <QVariant>
@@ -148,7 +149,7 @@ bool DoUpdate::cmdRunUpdate(int index)
             return false;
         }
     } else if (fields.type == u"DLLOCX") {
-        attempt([&] { if (m_env.download) m_env.download(QStringLiteral("\\dll\\dll\\") + fields.module); });
+        attempt([&] { if (m_env.download) m_env.download(update::ComponentPath(fields.module)); });
     }
 
     success = true;
