@@ -5,7 +5,6 @@
 #include "app/modWin.h"
 #include "config/LogView.h"
 
-#include <QFontDatabase>
 #include <QTextCursor>
 
 frmLog::frmLog(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmLog>())
@@ -20,25 +19,6 @@ frmLog::frmLog(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frm
 }
 
 frmLog::~frmLog() = default;
-
-QString frmLog::fixedPitchFamily()
-{
-    // The system's "fixed" font is only a name that font matching may resolve to a
-    // proportional face; a family the font database itself reports as fixed-pitch is not.
-    const QStringList preferred = {QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
-                                   QStringLiteral("Liberation Mono"), QStringLiteral("Noto Mono"),
-                                   QStringLiteral("Courier New")};
-    const QStringList installed = QFontDatabase::families();
-    for (const QString &family : preferred) {
-        if (installed.contains(family) && QFontDatabase::isFixedPitch(family))
-            return family;
-    }
-    for (const QString &family : installed) {
-        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family))
-            return family;
-    }
-    return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-}
 
 QString frmLog::logText() const { return m_ui->txtLog->toPlainText(); }
 

@@ -14,9 +14,6 @@ public:
     ~frmLog() override;
 
     QString logText() const;
-    // An installed family that the font database reports as fixed-pitch, preferring the
-    // usual console faces.
-    static QString fixedPitchFamily();
     void setLogText(const QString &text);
     // Inserts one entry and its separator at the top or the end without touching the rest.
     void addEntry(const QString &entry, bool appendAtEnd);

@@ -7,6 +7,7 @@
 #include "config/Val.h"
 
 #include <QCoreApplication>
+#include <QFontDatabase>
 #include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
@@ -116,4 +117,24 @@ void SubMain()
         windows::show(QStringLiteral("frmUpdateDB"));
 
     OpenDB();
+}
+
+QString fixedPitchFamily()
+{
+    static const QString found = [] {
+        // The system's "fixed" font is only a name that font matching may resolve to a
+        // proportional face; a family the font database itself reports as fixed-pitch is not.
+        const QStringList preferred = {QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"),
+                                       QStringLiteral("Liberation Mono"), QStringLiteral("Noto Mono"),
+                                       QStringLiteral("Courier New")};
+        const QStringList installed = QFontDatabase::families();
+        for (const QString &family : preferred)
+            if (installed.contains(family) && QFontDatabase::isFixedPitch(family))
+                return family;
+        for (const QString &family : installed)
+            if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family))
+                return family;
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    }();
+    return found;
 }

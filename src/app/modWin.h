@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 // Start-up: the launcher first, let it paint, the database-update window when "autoupdate"
@@ -17,6 +19,10 @@ void keepOnScreen(QWidget *frm);
 
 // A blinking control keeps its place while hidden, so nothing laid out after it moves.
 void keepPlaceWhenHidden(QWidget *w);
+
+// An installed family that the font database reports as fixed-pitch, preferring the usual
+// console faces: for the log boxes, whose columns line up only in such a face. Looked for once.
+QString fixedPitchFamily();
 
 // A window with a fixed-single border keeps its designed size; only its position and state
 // are restored.

@@ -1,6 +1,5 @@
 #include "billing/PassWindow.h"
 
-#include "app/frmLog.h"
 #include "app/modWin.h"
 #include "billing/TimerEnabled.h"
 
@@ -24,7 +23,7 @@ void PassWindow::attachControls(QPlainTextEdit *text1, QWidget *fraRunning)
     m_log = WindowLogBox(text1);
     // The log's columns line up only in a fixed-pitch face; the designed one is not on every
     // system.
-    text1->setFont(QFont(frmLog::fixedPitchFamily(), text1->font().pointSize()));
+    text1->setFont(QFont(fixedPitchFamily(), text1->font().pointSize()));
     m_fraRunning = fraRunning;
     keepPlaceWhenHidden(m_fraRunning);
     connect(m_tmrRunning, &QTimer::timeout, this, [this] { m_fraRunning->setVisible(!m_fraRunning->isVisible()); });
