@@ -9,6 +9,7 @@
 #include "dbupdate/UpdateDB.h"
 #include "dbupdate/UpdateServerConn.h"
 #include "dbupdate/UpdateStatus.h"
+#include "dbupdate/ScriptFiles.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
@@ -181,8 +182,8 @@ int runExportScriptsCommand(const QStringList &args, QTextStream &out, QTextStre
         err << "export-scripts: the export failed, see above\n";
         return 1;
     }
-    out << result.exported << " scripts written to " << QDir::toNativeSeparators(dir + QStringLiteral("/ALLScripts.txt")) << " and "
-        << QDir::toNativeSeparators(dir + QStringLiteral("/ALLScriptsInsert.txt")) << "\n";
+    out << result.exported << " scripts written to " << QDir::toNativeSeparators(dir + u'/' + ScriptFiles::AllScripts) << " and "
+        << QDir::toNativeSeparators(dir + u'/' + ScriptFiles::AllScriptsInsert) << "\n";
     return 0;
 }
 

@@ -46,11 +46,8 @@ UpdateStatus readUpdateStatus(db::Connection &local, db::Connection *server, con
 }
 
 namespace {
-QString oneLine(QString text)
-{
-    text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text.simplified();
-}
+// Tabs and line breaks are white space to simplified(): one line, single blanks.
+QString oneLine(const QString &text) { return text.simplified(); }
 } // namespace
 
 void printUpdateStatus(const UpdateStatus &s, QTextStream &out, bool tsv)
