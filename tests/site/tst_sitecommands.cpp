@@ -288,8 +288,8 @@ private Q_SLOTS:
         QVERIFY2(human.out.endsWith(QStringLiteral("All 18 checks hold.\n")), qPrintable(human.out));
         QVERIFY(human.out.contains(QStringLiteral("[ -- ] services: none of norvix-db-update.timer, norvix-bill-pass.service, "
                                                   "norvix-room-charge.service is enabled")));
-        // The update server's database is the demo's own store.
-        QVERIFY(d.web.requestedPaths().contains(QStringLiteral("/apps/launcher/updates.txt")));
+        const QStringList paths = d.web.requestedPaths();
+        QVERIFY2(!paths.isEmpty() && paths.first().startsWith(QStringLiteral("/apps/launcher/updates.txt?")), qPrintable(paths.join(u' ')));
     }
 
     void doctorFails_data()
