@@ -54,17 +54,18 @@ bool stdinIsTerminal()
 bool readInputLine(const QString &prompt, bool echo, int maxLength, QString *line, QString *why)
 {
     const bool terminal = stdinIsTerminal();
-    if (terminal) {
-        std::fputs(prompt.toLocal8Bit().constData(), stderr);
-        std::fflush(stderr);
-    }
     QByteArray bytes;
     {
 #ifndef _WIN32
+        // Off before the prompt shows, so nothing typed after it is ever echoed.
         std::unique_ptr<EchoOff> quiet;
         if (terminal && !echo)
             quiet = std::make_unique<EchoOff>();
 #endif
+        if (terminal) {
+            std::fputs(prompt.toLocal8Bit().constData(), stderr);
+            std::fflush(stderr);
+        }
         // Read byte by byte up to the line end: a bounded read that leaves the rest of the input alone.
         int c;
         while ((c = std::getchar()) != EOF && c != '\n') {

@@ -265,6 +265,29 @@ private Q_SLOTS:
         QCOMPARE(server.received().first().value(QStringLiteral("password")).toString(), QStringLiteral("Secret-42"));
     }
 
+    // On a terminal the string is typed without its password, which is asked for without echo.
+    void passwordIsAskedWithoutEcho()
+    {
+        TdsServerDouble server;
+        QString error;
+        if (!server.start(QStringLiteral("answer-batches"), &error))
+            QSKIP(qPrintable(error));
+        QTemporaryDir dir;
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        const QString script = qEnvironmentVariable("NORVIX_TEST_DATA", QStringLiteral(NORVIX_SOURCE_DIR "/tests"))
+            + QStringLiteral("/site/tty_session.py");
+        const QString typed = QStringLiteral("PROVIDER=SQLOLEDB;Server=127.0.0.1,%1;uid=sa;database=master").arg(server.port());
+        const Run r = run({QStringLiteral("--app-dir"), dir.path(), QStringLiteral("connection"), QStringLiteral("--set")}, {},
+                          QProcessEnvironment::systemEnvironment(),
+                          {python, script, QStringLiteral("Connection string"), typed, QStringLiteral("Password: "),
+                           QStringLiteral("Typed-77"), QStringLiteral("--")});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("Saved. ")), qPrintable(r.out));
+        QVERIFY2(r.out.contains(typed), qPrintable(r.out));        // the string itself is echoed as typed
+        QVERIFY2(!r.out.contains(QStringLiteral("Typed-77")), qPrintable(r.out));
+        QCOMPARE(server.received().first().value(QStringLiteral("password")).toString(), QStringLiteral("Typed-77"));
+    }
+
     void doctorPassesOnADemoSite()
     {
         Doctor d;
