@@ -5,6 +5,7 @@
 #include "billing/BillingCommands.h"
 #include "db/SqlTool.h"
 #include "dbupdate/DbUpdateCommands.h"
+#include "site/SiteCommands.h"
 #include "update/UpdateCommands.h"
 #include "platform/ProgramFolder.h"
 
@@ -28,6 +29,7 @@ void registerHeadlessCommands()
     registerDbUpdateCommands();
     registerBillingCommands();
     registerAuditCommands();
+    registerSiteCommands();
 }
 
 QStringList arguments(int argc, char **argv)

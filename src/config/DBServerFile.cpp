@@ -3,6 +3,13 @@
 #include "config/ConfigError.h"
 #include "config/TextFile.h"
 
+#include <QSaveFile>
+
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace dbserverfile {
 
@@ -37,10 +44,27 @@ QString readFirstField(const QString &path)
     return firstField(textfile::readBytes(path));
 }
 
-void writeLine(const QString &path, const QString &line)
+void writeLine(const QString &path, const QString &line, const QString &readerGroup)
 {
-    textfile::createEmpty(path);
-    textfile::appendLine(path, line);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw ConfigError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
+#ifndef _WIN32
+    // Set on the temporary file before the rename, so the password is never readable by others.
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (const group *g = readerGroup.isEmpty() ? nullptr : getgrnam(readerGroup.toLocal8Bit().constData());
+        g && fchown(f.handle(), uid_t(-1), g->gr_gid) == 0)
+        mode |= S_IRGRP;
+    if (fchmod(f.handle(), mode) != 0) {
+        f.cancelWriting();
+        throw ConfigError(QStringLiteral("Cannot restrict the permissions of %1").arg(path));
+    }
+#else
+    Q_UNUSED(readerGroup);
+#endif
+    const QByteArray bytes = line.toLatin1() + "\r\n";
+    if (f.write(bytes) != bytes.size() || !f.commit())
+        throw ConfigError(QStringLiteral("Cannot write %1: %2").arg(path, f.errorString()));
 }
 
 } // namespace dbserverfile

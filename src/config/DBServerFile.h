@@ -11,7 +11,14 @@ namespace dbserverfile {
 
 QString firstField(const QByteArray &content);
 QString readFirstField(const QString &path);
-// Replaces the file with `line` and a line end.
-void writeLine(const QString &path, const QString &line);
+// The group of the package's services, which read the file of the folder they run on.
+inline const QString ServiceGroup = QStringLiteral("norvix");
+
+// Replaces the file with `line` and a line end, through a fresh temporary file renamed over
+// it, so a reader never meets half a file and a link planted at the name is not followed.
+// The file holds a password: it is readable by its owner alone, or, when `readerGroup`
+// exists, also by that group (0640). Throws ConfigError when it cannot be written; the old
+// file is then left as it was.
+void writeLine(const QString &path, const QString &line, const QString &readerGroup = ServiceGroup);
 
 } // namespace dbserverfile

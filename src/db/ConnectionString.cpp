@@ -2,16 +2,20 @@
 
 namespace db {
 
-ConnectionString ConnectionString::parse(const QString &text)
+ConnectionString ConnectionString::parse(const QString &text, bool *wellFormed)
 {
     ConnectionString cs;
+    bool pairsOnly = true;
     int pos = 0;
     const int n = text.size();
     while (pos < n) {
         int eq = text.indexOf(QLatin1Char('='), pos);
-        if (eq < 0)
+        if (eq < 0) {
+            pairsOnly = pairsOnly && QStringView(text).mid(pos).trimmed().isEmpty();
             break;
+        }
         const QString key = text.mid(pos, eq - pos).trimmed();
+        pairsOnly = pairsOnly && !key.isEmpty() && !key.contains(QLatin1Char(';'));
         int valueStart = eq + 1;
         QString value;
         int next;
@@ -36,6 +40,8 @@ ConnectionString ConnectionString::parse(const QString &text)
             break;
         pos = next + 1;
     }
+    if (wellFormed)
+        *wellFormed = pairsOnly;
     return cs;
 }
 

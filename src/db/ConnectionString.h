@@ -12,7 +12,9 @@ namespace db {
 class ConnectionString {
 public:
     ConnectionString() = default;
-    static ConnectionString parse(const QString &text);
+    // `wellFormed`, when given, tells whether every piece was a key=value pair: a stray word is
+    // otherwise taken into the next key or, at the end, dropped.
+    static ConnectionString parse(const QString &text, bool *wellFormed = nullptr);
 
     // The value of the first of the given keys that is present, or a null QString.
     QString value(std::initializer_list<const char *> keys) const;

@@ -23,9 +23,7 @@ namespace {
 // Reading in pieces keeps the window responsive and lets Cancel stop a transfer between
 // pieces; 64 KB keeps the per-piece overhead negligible on a fast local network.
 constexpr qint64 ChunkSize = 64 * 1024;
-// How long the server may stay silent before a request is given up.
 constexpr qint64 ReadBufferSize = 4 * 1024 * 1024;
-constexpr int TransferTimeoutMs = 60000;
 constexpr int ConnectTimeoutMs = 5000;
 
 bool isSafe(uchar c)
@@ -190,7 +188,7 @@ bool HTTPClass::run(Transfer &t)
 
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("HTTP Client"));
-    request.setTransferTimeout(TransferTimeoutMs);
+    request.setTransferTimeout(m_transferTimeoutMs);
     // A redirect is followed only on the same server (scheme, host and port); one that leads
     // elsewhere fails the request, so the update server alone decides what is installed.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);

@@ -36,6 +36,8 @@ public:
                   const QString &Password = QString());
     void CloseHTTP();
     bool isOpen() const { return m_open; }
+    // How long the server may stay silent during a request before it is given up (60 s at first).
+    void setTransferTimeout(int milliseconds) { m_transferTimeoutMs = milliseconds; }
     // Why the last OpenHTTP or request failed, in the words of the network layer or the
     // server ("Connection refused", "HTTP 404 Not Found"); empty after a success.
     QString errorString() const { return m_error; }
@@ -73,6 +75,7 @@ private:
     QString m_error;
     QString m_host;
     int m_port = 80;
+    int m_transferTimeoutMs = 60000;
     QString m_user;
     QString m_password;
     std::unique_ptr<QNetworkAccessManager> m_manager;

@@ -136,15 +136,31 @@ OdbcDriver::~OdbcDriver() { close(); }
 
 QStringList OdbcDriver::installedDrivers() const
 {
+    return driversOf(m_env);
+}
+
+QStringList OdbcDriver::driversOf(void *env)
+{
     QStringList out;
     SQLWCHAR name[256];
     SQLSMALLINT nameLength = 0, attrLength = 0;
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (succeeded(SQLDriversW(m_env, direction, name, SQLSMALLINT(std::size(name)), &nameLength, nullptr, 0,
+    while (succeeded(SQLDriversW(env, direction, name, SQLSMALLINT(std::size(name)), &nameLength, nullptr, 0,
                                  &attrLength))) {
         out << fromWide(name, qMin<qsizetype>(nameLength, qsizetype(std::size(name)) - 1));
         direction = SQL_FETCH_NEXT;
     }
+    return out;
+}
+
+QStringList OdbcDriver::registeredDrivers()
+{
+    SQLHENV env = SQL_NULL_HENV;
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return {};
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    const QStringList out = driversOf(env);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
     return out;
 }
 

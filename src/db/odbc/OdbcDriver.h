@@ -21,6 +21,9 @@ public:
     OdbcDriver(const OdbcDriver &) = delete;
     OdbcDriver &operator=(const OdbcDriver &) = delete;
 
+    // The drivers registered with the ODBC driver manager, without a connection.
+    static QStringList registeredDrivers();
+
     // Seconds to wait for a server to answer a login before giving up.
     static constexpr int loginTimeoutSeconds = 5;
 
@@ -47,6 +50,7 @@ public:
 private:
     class Statement;
     QStringList installedDrivers() const;
+    static QStringList driversOf(void *env);
     void requireOpen() const;
     const odbc::TableInfo &tableInfo(const QString &table);
     // The target with the columns that find its row (read on first use), and whether they are the key.

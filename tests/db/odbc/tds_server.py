@@ -11,6 +11,11 @@ It prints "PORT <n>" once listening on 127.0.0.1, and writes one JSON line per l
                              1252, and a batch holding ERROR_AFTER_SELECT with a row and then
                              an error, as SQL Server does for "SELECT 1; RAISERROR(...)";
                              TWO_ERRORS_AFTER_SELECT with a row and two errors.
+                             A batch asking SERVERPROPERTY answers one row of text (name
+                             "DOUBLE\\SITE", version 16.0.4135.4, edition "Developer Edition",
+                             database "master"); one reading msdb.dbo.sysjobs answers the
+                             row (3, 1): three jobs and the right to add jobs; one taking an
+                             application lock (sp_getapplock) answers 0, granted.
 --mode silent-on-transaction: accepts the login, answers every batch with an empty DONE and
                              the first transaction request (the switch of autocommit that
                              begins a transaction), then never answers another (commit,
@@ -122,6 +127,29 @@ def catalog_columns(table):
     return meta + rows + done(0x10, 2)
 
 
+def text_row(values):
+    """One row of nvarchar columns named c0, c1, ... holding the given texts."""
+    collation = bytes([0x09, 0x04, 0xD0, 0x00, 0x34])
+    meta = bytes([0x81]) + struct.pack("<H", len(values))
+    row = bytes([0xD1])
+    for i, value in enumerate(values):
+        name = "c%d" % i
+        meta += struct.pack("<IH", 0, 0) + bytes([0xE7]) + struct.pack("<H", 512) + collation + bytes([len(name)]) + ucs2(name)
+        row += struct.pack("<H", len(ucs2(value))) + ucs2(value)
+    return meta + row + done(0x10, 1)
+
+
+def int_row(values):
+    """One row of int columns named c0, c1, ... holding the given numbers."""
+    meta = bytes([0x81]) + struct.pack("<H", len(values))
+    row = bytes([0xD1])
+    for i, value in enumerate(values):
+        name = "c%d" % i
+        meta += struct.pack("<IH", 0, 0) + bytes([0x38, len(name)]) + ucs2(name)
+        row += struct.pack("<i", value)
+    return meta + row + done(0x10, 1)
+
+
 def empty_result():
     """A result with one column and no row: what a catalog call about an unknown table gives."""
     return int_column() + done(0x10, 0)
@@ -182,6 +210,12 @@ def serve(conn, mode, log_path, lock):
                 text = payload.decode("utf-16-le", errors="replace")
                 if "COLLATIONPROPERTY" in text:
                     send_reply(conn, int_result(1252, False))
+                elif "SERVERPROPERTY" in text:
+                    send_reply(conn, text_row(["DOUBLE\\SITE", "16.0.4135.4", "Developer Edition", "master"]))
+                elif "msdb.dbo.sysjobs" in text:
+                    send_reply(conn, int_row([3, 1]))
+                elif "sp_getapplock" in text:
+                    send_reply(conn, int_row([0]))
                 elif "TWO_ERRORS_AFTER_SELECT" in text:
                     send_reply(conn, int_result(1, True) + error_token(547, "First error.") + done(0x02 | 0x01)
                                + error_token(2627, "Second error.") + done(0x02))
