@@ -26,10 +26,6 @@ bool reported(platform::Dialogs &dialogs, Work work)
     }
 }
 
-} // namespace
-
-namespace {
-
 // The four indexes the rebuild leaves on Station..tbNurseLogBook, in creation order.
 const QStringList NurseLogBookIndexes = {
     QStringLiteral("tbNurseLogBook_byIDNum"), QStringLiteral("tbNurseLogBook_byHospNum"),
