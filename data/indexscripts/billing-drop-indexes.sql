@@ -4,22 +4,23 @@
  DECLARE @tableName VARCHAR(128)
 
  DECLARE [indexes] CURSOR FOR
- SELECT [sysindexes].[name] AS [Index], [sysobjects].[name] AS [Table]
- FROM [sysindexes]
- INNER JOIN [sysobjects] ON [sysindexes].[id] = [sysobjects].[id]
- WHERE [sysindexes].[name] IS NOT NULL
- AND [sysobjects].[type] = 'U'
- AND [sysobjects].[name] IN ('tbBillOPDailyOut', 'tbBillDailyBill', 'tbCashAssessment', 'tbBilledMaster', 'tbBillSeniorDiscount', 'tbCashDumpOR', 'tbCashLumpSum', 'tbCashORMaster', 'tbPARSInvoiceMaster', 'tbParsLedger', 'tbParsMaster', 'tbParsMultipleCompany', 'tmpSOA', 'tbCashCommunication', 'tbCashChargeSlips')
- AND [sysindexes].[name] NOT LIKE '%stat%'
- AND [sysindexes].[name] NOT LIKE '%sys%'
- AND [sysindexes].[name] NOT LIKE '%hind%'
+ SELECT [i].[name] AS [Index], [o].[name] AS [Table]
+ FROM [sys].[indexes] AS [i]
+ INNER JOIN [sys].[objects] AS [o] ON [i].[object_id] = [o].[object_id]
+ WHERE [i].[name] IS NOT NULL
+ AND [o].[type] = 'U'
+ AND [o].[name] IN ('tbBillOPDailyOut', 'tbBillDailyBill', 'tbCashAssessment', 'tbBilledMaster', 'tbBillSeniorDiscount', 'tbCashDumpOR', 'tbCashLumpSum', 'tbCashORMaster', 'tbPARSInvoiceMaster', 'tbParsLedger', 'tbParsMaster', 'tbParsMultipleCompany', 'tmpSOA', 'tbCashCommunication', 'tbCashChargeSlips')
+ AND INDEXPROPERTY([i].[object_id], [i].[name], 'IsStatistics') = 0
+ AND INDEXPROPERTY([i].[object_id], [i].[name], 'IsHypothetical') = 0
+ AND [i].[is_primary_key] = 0
+ AND [i].[is_unique_constraint] = 0
 
  OPEN [indexes]
  FETCH NEXT FROM [indexes] INTO @indexName, @tableName
  WHILE @@FETCH_STATUS = 0
  BEGIN
- -- EXEC ('DROP INDEX [' + @indexName + '] ON [' + @tableName + ']')
- PRINT 'DROP INDEX [' + @indexName + '] ON [' + @tableName + ']'
+ -- EXEC ('DROP INDEX ' + QUOTENAME(@indexName) + ' ON ' + QUOTENAME(@tableName))
+ PRINT 'DROP INDEX ' + QUOTENAME(@indexName) + ' ON ' + QUOTENAME(@tableName)
  FETCH NEXT FROM [indexes] INTO @indexName, @tableName
  END
 

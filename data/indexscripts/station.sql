@@ -1,5 +1,5 @@
  USE [Station]
- GO 
+GO
  SET ANSI_PADDING ON
  GO
  CREATE CLUSTERED INDEX [by_RequestDate] ON [dbo].[tbNurseCommunicationFile]

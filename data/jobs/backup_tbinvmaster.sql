@@ -2,6 +2,14 @@ USE [msdb]
 GO
 
 /****** Object:  Job [BackUptbinvMaster] ******/
+IF  EXISTS (SELECT job_id FROM msdb.dbo.sysjobs_view WHERE name = N'BackUptbinvMaster')
+EXEC msdb.dbo.sp_delete_job @job_name=N'BackUptbinvMaster', @delete_unused_schedule=1
+GO
+
+USE [msdb]
+GO
+
+/****** Object:  Job [BackUptbinvMaster] ******/
 BEGIN TRANSACTION
 DECLARE @ReturnCode INT
 SELECT @ReturnCode = 0

@@ -2,6 +2,14 @@ USE [msdb]
 GO
 
 /****** Object:  Job [NORVIX DAILY BACKUP.All Databases] ******/
+IF  EXISTS (SELECT job_id FROM msdb.dbo.sysjobs_view WHERE name = N'NORVIX DAILY BACKUP.All Databases')
+EXEC msdb.dbo.sp_delete_job @job_name=N'NORVIX DAILY BACKUP.All Databases', @delete_unused_schedule=1
+GO
+
+USE [msdb]
+GO
+
+/****** Object:  Job [NORVIX DAILY BACKUP.All Databases] ******/
 BEGIN TRANSACTION
 DECLARE @ReturnCode INT
 SELECT @ReturnCode = 0

@@ -3,7 +3,7 @@ GO
 
 /****** Object:  Job [Reset Patient Queue Dump Table] ******/
 IF  EXISTS (SELECT job_id FROM msdb.dbo.sysjobs_view WHERE name = N'Reset Patient Queue Dump Table')
-EXEC msdb.dbo.sp_delete_job @job_id=N'6c1f0a52-3e41-4b8e-9d02-1a7c5e9b0005', @delete_unused_schedule=1
+EXEC msdb.dbo.sp_delete_job @job_name=N'Reset Patient Queue Dump Table', @delete_unused_schedule=1
 GO
 
 USE [msdb]

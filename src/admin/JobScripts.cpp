@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace admin {
 
@@ -52,6 +53,53 @@ const QList<BuiltInJob> &builtInJobs()
 // program folder & "/jobs"
 QString jobsFolder() { return platform::programFolder() + QStringLiteral("/jobs"); }
 
+// The maintenance plans whose packages the script's SSIS steps run from msdb
+// (/SQL "Maintenance Plans\<plan>" inside an N'...' literal).
+QStringList maintenancePlansRun(const QString &script)
+{
+    static const QRegularExpression package(QStringLiteral(R"re(/SQL\s+"Maintenance Plans\\([^"]+)")re"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList plans;
+    for (auto it = package.globalMatch(script); it.hasNext();) {
+        const QString plan = it.next().captured(1).replace(QStringLiteral("''"), QStringLiteral("'"));
+        if (!plans.contains(plan))
+            plans << plan;
+    }
+    return plans;
+}
+
+// A job whose step runs a maintenance plan's package fails every night when the plan was
+// never made; such a script is refused before its first batch (which may delete the
+// existing job). No row from the count is no package.
+bool maintenancePlansPresent(db::Connection &c, const QString &script, platform::Dialogs &dialogs)
+{
+    for (const QString &plan : maintenancePlansRun(script)) {
+        try {
+            const QVariant found = c.scalar(QStringLiteral(
+                "SELECT count(*) FROM msdb.dbo.sysssispackages p "
+                "INNER JOIN msdb.dbo.sysssispackagefolders f ON f.folderid = p.folderid "
+                "WHERE f.foldername = N'Maintenance Plans' AND p.name = ?"), {plan});
+            if (found.isNull() || found.toInt() < 1) {
+                dialogs.message(MissingPlanText.arg(plan));
+                return false;
+            }
+        } catch (const std::exception &e) {
+            dialogs.message(db::errorDescription(e));
+            return false;
+        }
+    }
+    return true;
+}
+
+void rollBackOpenTransaction(db::Connection &c)
+{
+    try {
+        c.execute(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK"));
+    } catch (const std::exception &) {
+        // A connection that broke has ended its transaction with its session.
+    }
+}
+
 } // namespace
 
 QStringList jobListEntries()
@@ -86,6 +134,8 @@ QString readJobFile(const QString &name)
 
 bool RunJobScript(db::Connection &c, const QString &script, platform::Dialogs &dialogs)
 {
+    if (!maintenancePlansPresent(c, script, dialogs))
+        return false;
     TokenWalker walker(script, BatchSeparator);
     while (walker.hasMore()) {
         const QStringView batch = walker.next();
@@ -94,6 +144,9 @@ bool RunJobScript(db::Connection &c, const QString &script, platform::Dialogs &d
         try {
             c.execute(batch.toString());
         } catch (const std::exception &e) {
+            // A batch that failed or timed out inside its BEGIN TRANSACTION leaves the
+            // transaction open on this connection, holding its locks in msdb.
+            rollBackOpenTransaction(c);
             dialogs.message(db::errorDescription(e));
             return false;
         }
@@ -120,6 +173,15 @@ bool listServerJobs(db::Connection &c, const std::function<void(const QString &)
 bool removeServerJob(db::Connection &c, const QString &name, platform::Dialogs &dialogs)
 {
     try {
+        // sp_delete_job refuses the job of a maintenance plan's subplan: the plan owns it.
+        const db::ResultSet plans = c.query(QStringLiteral(
+            "SELECT p.name FROM msdb.dbo.sysmaintplan_subplans s "
+            "INNER JOIN msdb.dbo.sysmaintplan_plans p ON p.id = s.plan_id "
+            "INNER JOIN msdb.dbo.sysjobs j ON j.job_id = s.job_id WHERE j.name = ?"), {name});
+        if (!plans.rows.isEmpty() && !plans.rows.first().isEmpty()) {
+            dialogs.message(PlanJobText.arg(name, plans.rows.first().first().toString()));
+            return false;
+        }
         c.execute(QStringLiteral("DECLARE @jobId binary(16) SELECT @jobId = job_id FROM msdb.dbo.sysjobs WHERE (name = ?)  "
                                  "IF (@jobId IS NOT NULL)  BEGIN     EXEC msdb.dbo.sp_delete_job @jobId End"),
                   {name});

@@ -4,6 +4,7 @@
 #include "config/ObjectFactory.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "dbupdate/SchemaStatements.h"
 #include "platform/Dialogs.h"
 
 #include <QStringList>
@@ -25,24 +26,29 @@ bool reported(platform::Dialogs &dialogs, Work work)
     }
 }
 
+// The four indexes the rebuild leaves on Station..tbNurseLogBook, in creation order.
+const QStringList NurseLogBookIndexes = {
+    QStringLiteral("tbNurseLogBook_byIDNum"), QStringLiteral("tbNurseLogBook_byHospNum"),
+    QStringLiteral("tbNurseLogBook_byPatientType"), QStringLiteral("tbNurseLogBook_byRefNumItemID")};
+
 } // namespace
 
 bool rebuildNurseLogBookIndexes(db::Connection &c, platform::Dialogs &dialogs)
 {
-    return reported(dialogs, [&c] {
+    QStringList dropped;
+    const bool done = reported(dialogs, [&c, &dropped] {
         c.setDefaultDatabase(QStringLiteral("STATION"));
-        QStringList existing;
-        db::Recordset rs = c.openRecordset(QStringLiteral(
-            "select * from sys.indexes where object_id = (select object_id from sys.objects where name = 'tbnurselogbook')"));
-        for (; !rs.eof(); rs.moveNext()) {
-            // The table's heap entry has no name and is no index to drop.
-            const QVariant name = rs.field(QStringLiteral("name"));
-            if (!name.isNull() && !name.toString().isEmpty())
-                existing << name.toString();
+        // Indexes that enforce a PRIMARY KEY or UNIQUE constraint cannot be dropped with DROP
+        // INDEX and stay; OBJECT_ID names the one table even when two schemas hold its name.
+        const db::ResultSet existing = c.query(QStringLiteral(
+            "SELECT name FROM sys.indexes WHERE object_id = OBJECT_ID(N'dbo.tbNurseLogBook') "
+            "AND name IS NOT NULL AND is_primary_key = 0 AND is_unique_constraint = 0"));
+        // All or nothing: a failure half-way must not leave the table without its indexes.
+        db::Transaction t(c);
+        for (const db::Row &index : existing.rows) {
+            c.execute(QStringLiteral("DROP INDEX ") + bracketed(index.at(0).toString()) + QStringLiteral(" ON [dbo].[tbNurseLogBook]"));
+            dropped << index.at(0).toString();
         }
-        rs.close();
-        for (const QString &name : existing)
-            c.execute(QStringLiteral("drop index ") + name + QStringLiteral(" on tbnurselogbook "));
         c.execute(QStringLiteral(" CREATE CLUSTERED INDEX [tbNurseLogBook_byIDNum] ON [dbo].[tbNurseLogBook](")
                   + QStringLiteral(" [IDnum] Asc ) "));
         c.execute(QStringLiteral(" CREATE NONCLUSTERED INDEX [tbNurseLogBook_byHospNum] ON [dbo].[tbNurseLogBook]( ")
@@ -51,7 +57,15 @@ bool rebuildNurseLogBookIndexes(db::Connection &c, platform::Dialogs &dialogs)
                   + QStringLiteral(" [PatientType] Asc )"));
         c.execute(QStringLiteral(" CREATE NONCLUSTERED INDEX [tbNurseLogBook_byRefNumItemID] ON [dbo].[tbNurseLogBook]( ")
                   + QStringLiteral(" [ReferenceNum] ASC,     [ItemID] Asc  )"));
+        t.commit();
     });
+    if (!done) {
+        dialogs.message(IndexesUnchangedText);
+        return false;
+    }
+    dialogs.message(IndexesRebuiltText.arg(dropped.isEmpty() ? QStringLiteral("none") : dropped.join(QStringLiteral(", ")),
+                                           NurseLogBookIndexes.join(QStringLiteral(", "))));
+    return true;
 }
 
 bool recreateAdminUser(db::Connection &c, platform::Dialogs &dialogs)

@@ -9,9 +9,16 @@ namespace platform { class Dialogs; }
 // and stops; none reports success after a failure.
 namespace admin {
 
-// Drops every index of Station..tbNurseLogBook and creates its four indexes again. Leaves
-// the connection's default database at STATION. Nothing is shown on success.
+// Drops the indexes of Station..tbNurseLogBook that back no constraint and creates its four
+// indexes again, all in one transaction: the first failure is shown, everything is rolled
+// back and IndexesUnchangedText follows. Leaves the connection's default database at
+// STATION. Success shows IndexesRebuiltText.
 bool rebuildNurseLogBookIndexes(db::Connection &c, platform::Dialogs &dialogs);
+// %1: the indexes dropped ("none"), %2: the indexes created.
+inline const QString IndexesRebuiltText =
+    QStringLiteral("The indexes of Station..tbNurseLogBook were rebuilt. Dropped: %1. Created: %2.");
+inline const QString IndexesUnchangedText =
+    QStringLiteral("Nothing was changed: the indexes of Station..tbNurseLogBook are as they were.");
 
 // Writes the built-in administrator (employee 8, department 20) again: its old rows are
 // deleted and written anew in one transaction, so an account whose procedure call fails

@@ -82,6 +82,11 @@ void Connection::releaseApplicationLock(const QString &database, const QString &
     requireOpen().releaseApplicationLock(database, resource);
 }
 
+bool Connection::holdsApplicationLock(const QString &database, const QString &resource)
+{
+    return requireOpen().holdsApplicationLock(database, resource);
+}
+
 QString Connection::defaultDatabase() const { return requireOpen().defaultDatabase(); }
 void Connection::setDefaultDatabase(const QString &name) { requireOpen().setDefaultDatabase(name); }
 

@@ -34,6 +34,7 @@ public:
     // The session's application lock (see Driver::tryApplicationLock).
     bool tryApplicationLock(const QString &database, const QString &resource);
     void releaseApplicationLock(const QString &database, const QString &resource);
+    bool holdsApplicationLock(const QString &database, const QString &resource);
 
     QString defaultDatabase() const;
     void setDefaultDatabase(const QString &name);

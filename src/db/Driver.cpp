@@ -23,12 +23,30 @@ bool Driver::tryApplicationLock(const QString &database, const QString &resource
                                    + QStringLiteral("@LockMode = 'Exclusive', @LockOwner = 'Session', @LockTimeout = 0; "
                                                     "SELECT @result AS result"),
                                false);
-    const int result = rs.rows.isEmpty() || rs.rows.first().isEmpty() ? 0 : rs.rows.first().first().toInt();
+    bool isNumber = false;
+    const QVariant answer = rs.rows.isEmpty() || rs.rows.first().isEmpty() ? QVariant() : rs.rows.first().first();
+    const int result = answer.isNull() ? 0 : answer.toInt(&isNumber);
+    if (!isNumber)
+        throw DbError(QStringLiteral("The update lock could not be taken (sp_getapplock gave no result)."));
     if (result >= 0)
         return true;
     if (result == -1)
         return false;
     throw DbError(QStringLiteral("The update lock could not be taken (sp_getapplock returned %1).").arg(result));
+}
+
+bool Driver::holdsApplicationLock(const QString &database, const QString &resource)
+{
+    // sp_executesql called through the database runs in that database, where the lock lives.
+    const ResultSet rs = query(QStringLiteral("EXEC [") + QString(database).replace(u']', QStringLiteral("]]"))
+                                   + QStringLiteral("].sys.sp_executesql N'SELECT APPLOCK_MODE(N''public'', @resource, "
+                                                    "N''Session'') AS mode', N'@resource nvarchar(255)', @resource = N'")
+                                   + QString(resource).replace(u'\'', QStringLiteral("''")) + u'\'',
+                               false);
+    const QVariant mode = rs.rows.isEmpty() || rs.rows.first().isEmpty() ? QVariant() : rs.rows.first().first();
+    if (mode.isNull())
+        throw DbError(QStringLiteral("The update lock could not be checked (APPLOCK_MODE gave no result)."));
+    return mode.toString().compare(QLatin1String("Exclusive"), Qt::CaseInsensitive) == 0;
 }
 
 void Driver::releaseApplicationLock(const QString &database, const QString &resource)

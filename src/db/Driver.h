@@ -69,8 +69,13 @@ public:
     // taken without waiting (false when another session holds it), given up by
     // releaseApplicationLock or when the session ends. By default SQL Server's sp_getapplock
     // with session ownership.
+    // A lock call that returns no result (or no number) is an error, never a grant.
     virtual bool tryApplicationLock(const QString &database, const QString &resource);
     virtual void releaseApplicationLock(const QString &database, const QString &resource);
+    // Whether this session still holds that lock (SQL Server's APPLOCK_MODE in `database`):
+    // a session that ended, or a connection that was silently made anew, has lost it. No
+    // answer is an error.
+    virtual bool holdsApplicationLock(const QString &database, const QString &resource);
 };
 
 // Chooses and creates the driver for a connection string (embedded:<folder> or SQL Server).

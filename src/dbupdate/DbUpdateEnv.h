@@ -5,6 +5,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace db { class Connection; }
 namespace platform { class Dialogs; }
@@ -24,6 +25,9 @@ struct DbUpdateEnv {
     // HttpGetFile(file, True): fetches a file from the update web server into the program's
     // folders. Returns false when the request failed (the request-failed flag).
     std::function<bool(const QString &file)> download;
+    // Opens the connection that the nightly cycle holds the update lock on, one that nothing
+    // else closes or reopens. Empty: a new connection with the local connection's string.
+    std::function<std::unique_ptr<db::Connection>()> openLockConnection;
 
     // The shared connection, UpdateServerConn, WriteLog, the platform dialogs, the event loop,
     // OpenDB and the program's HTTP download.

@@ -145,10 +145,15 @@ bool UpdateDB::RunPendingUpdates(QString *error)
         view->listsEnabled(false);
     m_worker->Mode = 1;
     const UpdateGrid rows = grid[0];
+    // Opened afresh for each script: while the loop yields, another window may reopen the
+    // shared connection (ReconnectDB after a failed billing pass), and a result kept across
+    // that would write through the connection that was closed.
+    const auto openVersion = [this] {
+        return m_env.local->openRecordset(QStringLiteral("select dbversion from [PATIENT_DATA].[dbo].[tbHospitalInfo] "),
+                                          db::CursorType::Dynamic, db::LockType::Optimistic);
+    };
     try {
-        db::Recordset version = m_env.local->openRecordset(
-            QStringLiteral("select dbversion from [PATIENT_DATA].[dbo].[tbHospitalInfo] "), db::CursorType::Dynamic,
-            db::LockType::Optimistic);
+        openVersion().close();
         for (int r = 0; r < rows.rowCount() && !StopRequested; ++r) {
             setCurrentRow(0, r);
             m_env.letEventsRun();
@@ -156,22 +161,25 @@ bool UpdateDB::RunPendingUpdates(QString *error)
             const QString head = rows.cell(r, 6).left(50).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
             m_env.write(QStringLiteral("Running ") + id + u' ' + head);
             m_env.letEventsRun();
+            if (!cycleLockHeld(id))
+                break;
             m_worker->SourceIDX = 0;
             m_worker->fields.id = id;
             // A script that is no longer there did not run: the version stays.
             if (!m_worker->LoadUpdate(QStringLiteral("ID"), 0))
                 continue;
             // A NULL dbversion compares as unknown, never as smaller, and stays NULL.
+            db::Recordset version = openVersion();
             const QVariant current = version.field(QStringLiteral("dbversion"));
             if (!current.isNull() && Val(current.toString()) < Val(id)) {
                 version.setField(QStringLiteral("dbversion"), qlonglong(Val(id)));
                 version.update();
             }
+            version.close();
             m_env.letEventsRun();
             if (StopRequested)
                 break;
         }
-        version.close();
     } catch (const std::exception &e) {
         m_incomplete = true;
         m_worker->Mode = 0;
@@ -182,7 +190,7 @@ bool UpdateDB::RunPendingUpdates(QString *error)
         return false;
     }
     m_worker->Mode = 0;
-    if (!StopRequested) {
+    if (!StopRequested && !m_lockLost) {
         m_env.write(QStringLiteral("Update complete."));
         ListUpdates(0);
     }
@@ -191,14 +199,28 @@ bool UpdateDB::RunPendingUpdates(QString *error)
     return true;
 }
 
-bool UpdateDB::takeUpdateLock(DatabaseUpdateLock &lock)
+bool UpdateDB::takeUpdateLock(std::unique_ptr<DatabaseUpdateLock> &lock)
 {
     m_lockedOut = false;
     // Without a local database there is nothing to lock; the work reports that itself.
     if (!m_env.local || !m_env.local->isOpen())
         return true;
     QString error;
-    switch (lock.acquire(&error)) {
+    try {
+        std::unique_ptr<db::Connection> own;
+        if (m_env.openLockConnection) {
+            own = m_env.openLockConnection();
+        } else {
+            own = std::make_unique<db::Connection>();
+            own->open(m_env.local->connectionString());
+        }
+        lock = std::make_unique<DatabaseUpdateLock>(std::move(own));
+    } catch (const std::exception &e) {
+        m_incomplete = true;
+        m_env.write(errorDescription(e));
+        return false;
+    }
+    switch (lock->acquire(&error)) {
     case DatabaseUpdateLock::Outcome::Acquired:
         return true;
     case DatabaseUpdateLock::Outcome::HeldElsewhere:
@@ -213,9 +235,24 @@ bool UpdateDB::takeUpdateLock(DatabaseUpdateLock &lock)
     return false;
 }
 
+bool UpdateDB::cycleLockHeld(const QString &id)
+{
+    if (!m_cycleLock)
+        return true;
+    QString error;
+    if (m_cycleLock->stillHeld(&error))
+        return true;
+    if (!error.isEmpty())
+        m_env.write(error);
+    m_env.write(DatabaseUpdateLock::LostText.arg(id));
+    m_lockLost = true;
+    m_incomplete = true;
+    return false;
+}
+
 void UpdateDB::RunAll()
 {
-    DatabaseUpdateLock lock(m_env.local);
+    std::unique_ptr<DatabaseUpdateLock> lock;
     if (!takeUpdateLock(lock))
         return;
     m_worker->Mode = 2;
@@ -241,9 +278,13 @@ void UpdateDB::AutoUpdateCycle()
 {
     if (m_cycleRunning)
         return;
-    DatabaseUpdateLock lock(m_env.local);
+    std::unique_ptr<DatabaseUpdateLock> lock;
     if (!takeUpdateLock(lock))
         return;
+    // Other windows run while the cycle yields; each script first makes sure the lock is
+    // still this cycle's.
+    m_cycleLock = lock.get();
+    m_lockLost = false;
     m_cycleRunning = true;
     StopRequested = false;
     filters.resetForCycle();
@@ -261,6 +302,8 @@ void UpdateDB::AutoUpdateCycle()
         QString error;
         if (!RunPendingUpdates(&error))
             m_env.write(error);
+        if (m_lockLost)
+            break;
         m_env.letEventsRun();
         ListUpdates(1);
         if (grid[1].rowCount() == 0 || StopRequested)
@@ -278,6 +321,7 @@ void UpdateDB::AutoUpdateCycle()
             break;
         }
     }
+    m_cycleLock = nullptr;
     m_cycleRunning = false;
 }
 

@@ -6,6 +6,9 @@
 #include "dbupdate/UpdateStore.h"
 
 #include <QString>
+#include <memory>
+
+class DatabaseUpdateLock;
 
 // What the database-update window shows of the work below; the window implements it, the
 // headless command leaves it out.
@@ -81,9 +84,12 @@ public:
 
 private:
     void setCurrentRow(int index, int row) { if (view) view->currentRow(index, row); }
-    // Takes the database's update lock for `lock`'s lifetime; false (logged) when the work
-    // must not start.
-    bool takeUpdateLock(class DatabaseUpdateLock &lock);
+    // Takes the database's update lock on a connection of its own, held for `lock`'s
+    // lifetime; false (logged) when the work must not start. Without a local database there
+    // is nothing to lock and `lock` stays empty.
+    bool takeUpdateLock(std::unique_ptr<class DatabaseUpdateLock> &lock);
+    // False (logged) when the cycle's lock was lost before script `id`.
+    bool cycleLockHeld(const QString &id);
 
     DbUpdateEnv m_env;
     DoUpdate m_ownWorker;
@@ -93,4 +99,6 @@ private:
     bool m_connectFailed = false;
     bool m_incomplete = false;
     bool m_lockedOut = false;
+    DatabaseUpdateLock *m_cycleLock = nullptr;   // while the nightly cycle runs
+    bool m_lockLost = false;
 };

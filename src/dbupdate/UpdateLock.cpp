@@ -3,6 +3,10 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 
+DatabaseUpdateLock::DatabaseUpdateLock(std::unique_ptr<db::Connection> own) : m_own(std::move(own)), m_c(m_own.get()) {}
+
+DatabaseUpdateLock::~DatabaseUpdateLock() { release(); }
+
 DatabaseUpdateLock::Outcome DatabaseUpdateLock::acquire(QString *error)
 {
     if (m_held)
@@ -33,4 +37,20 @@ void DatabaseUpdateLock::release()
     } catch (...) {
         // A connection that dropped has already given the session's lock up.
     }
+}
+
+bool DatabaseUpdateLock::stillHeld(QString *error)
+{
+    if (!m_held)
+        return false;
+    try {
+        if (m_c->isOpen() && m_c->holdsApplicationLock(Database, Resource))
+            return true;
+        m_held = false;
+    } catch (const std::exception &e) {
+        // Not known to be held: the work stops, and release() still gives it up if it is.
+        if (error)
+            *error = db::errorDescription(e);
+    }
+    return false;
 }

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <functional>
 
 struct RecordedCall {
     QString sql;
@@ -20,6 +21,8 @@ struct RecordingServer {
     QList<RecordedCall> calls;                  // execute() and query() in order; BEGIN/COMMIT/ROLLBACK too
     QHash<QString, db::ResultSet> results;      // query text -> its rows
     QStringList failing;                        // a statement containing one of these fails
+    // Answers for a server with state of its own (msdb's jobs): may throw db::DbError.
+    std::function<void(const QString &sql)> respond;
 
     QStringList texts() const
     {
@@ -79,6 +82,8 @@ private:
         for (const QString &f : m_server.failing)
             if (sql.contains(f))
                 throw db::DbError(QStringLiteral("Could not find stored procedure '%1'.").arg(f));
+        if (m_server.respond)
+            m_server.respond(sql);
     }
 
     RecordingServer &m_server;

@@ -31,6 +31,62 @@ const QStringList FourIndexes = {QStringLiteral("tbNurseLogBook_byHospNum"), QSt
 
 int count(const QString &text, const QString &what) { return int(text.count(what)); }
 
+const QString PackageQuery = QStringLiteral(
+    "SELECT count(*) FROM msdb.dbo.sysssispackages p "
+    "INNER JOIN msdb.dbo.sysssispackagefolders f ON f.folderid = p.folderid "
+    "WHERE f.foldername = N'Maintenance Plans' AND p.name = ?");
+const QString PlanOfJobQuery = QStringLiteral(
+    "SELECT p.name FROM msdb.dbo.sysmaintplan_subplans s "
+    "INNER JOIN msdb.dbo.sysmaintplan_plans p ON p.id = s.plan_id "
+    "INNER JOIN msdb.dbo.sysjobs j ON j.job_id = s.job_id WHERE j.name = ?");
+const QString IndexQuery = QStringLiteral(
+    "SELECT name FROM sys.indexes WHERE object_id = OBJECT_ID(N'dbo.tbNurseLogBook') "
+    "AND name IS NOT NULL AND is_primary_key = 0 AND is_unique_constraint = 0");
+const QStringList FourCreates = {
+    " CREATE CLUSTERED INDEX [tbNurseLogBook_byIDNum] ON [dbo].[tbNurseLogBook]( [IDnum] Asc ) ",
+    " CREATE NONCLUSTERED INDEX [tbNurseLogBook_byHospNum] ON [dbo].[tbNurseLogBook]( [Hospnum] ASC,    [IDnum] ASC,     [RevenueID] ASC,    [RecordStatus] Asc )",
+    " CREATE NONCLUSTERED INDEX [tbNurseLogBook_byPatientType] ON [dbo].[tbNurseLogBook](  [PatientType] Asc )",
+    " CREATE NONCLUSTERED INDEX [tbNurseLogBook_byRefNumItemID] ON [dbo].[tbNurseLogBook](  [ReferenceNum] ASC,     [ItemID] Asc  )"};
+
+// msdb's job table as far as the job scripts reach it: sp_add_job gives each new job an id
+// of its own, a job name is unique, and sp_delete_job finds a job by that id or by name.
+struct AgentJobs {
+    QHash<QString, QString> idOfJob;   // name -> job_id
+    int made = 0;
+
+    void respond(const QString &sql)
+    {
+        static const QRegularExpression deleteById(QStringLiteral(R"(sp_delete_job @job_id=N'([^']+)')"));
+        static const QRegularExpression deleteByName(QStringLiteral(R"(sp_delete_job @job_name=N'([^']+)')"));
+        static const QRegularExpression exists(QStringLiteral(R"(IF\s+EXISTS \(SELECT job_id FROM msdb.dbo.sysjobs_view WHERE name = N'([^']+)'\))"));
+        static const QRegularExpression add(QStringLiteral(R"(sp_add_job @job_name=N'([^']+)')"));
+        const auto existsMatch = exists.match(sql);
+        if (existsMatch.hasMatch() && !idOfJob.contains(existsMatch.captured(1)))
+            return;   // IF EXISTS: nothing to delete
+        if (const auto m = deleteById.match(sql); m.hasMatch()) {
+            if (idOfJob.key(m.captured(1)).isEmpty())
+                throw db::DbError(QStringLiteral("The specified @job_id ('%1') does not exist.").arg(m.captured(1)));
+            idOfJob.remove(idOfJob.key(m.captured(1)));
+        }
+        if (const auto m = deleteByName.match(sql); m.hasMatch())
+            idOfJob.remove(m.captured(1));
+        if (const auto m = add.match(sql); m.hasMatch()) {
+            if (idOfJob.contains(m.captured(1)))
+                throw db::DbError(QStringLiteral("The specified @job_name ('%1') already exists.").arg(m.captured(1)));
+            idOfJob.insert(m.captured(1), QStringLiteral("job-%1").arg(++made));
+        }
+    }
+};
+
+// A connection to a recording server whose maintenance plan package is there.
+void openAgentServer(db::Connection &c, RecordingServer &server)
+{
+    server.results.insert(PackageQuery, oneColumn(QStringLiteral("n"), {QStringLiteral("1")}));
+    RecordingDriver::open(c, server);
+}
+
+int positionOf(const QString &entry) { return int(admin::jobListEntries().indexOf(entry)); }
+
 QStringList indexesOfNurseLogBook(db::Connection &c)
 {
     QStringList names;
@@ -75,7 +131,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("job");
-        QTest::addColumn<int>("batches");     // with the drop step: 4, else 2
+        QTest::addColumn<int>("batches");
         QTest::addColumn<int>("steps");
         QTest::addColumn<int>("schedules");
         QTest::addColumn<QString>("category");
@@ -90,10 +146,10 @@ private Q_SLOTS:
         QTest::newRow("6") << "Transfer Nurse Logbook and Nurse CommunicationFile to History Database"
                            << "Transfer Nurse Logbook and Nurse CommunicationFile to History Database" << 4 << 2 << 1 << local;
         QTest::newRow("7") << "UpdateLeaveCredits" << "UpdateLeaveCredits" << 4 << 1 << 1 << local;
-        QTest::newRow("8") << "NORVIX DAILY BACKUP.All Databases" << "NORVIX DAILY BACKUP.All Databases" << 2 << 1 << 1
+        QTest::newRow("8") << "NORVIX DAILY BACKUP.All Databases" << "NORVIX DAILY BACKUP.All Databases" << 4 << 1 << 1
                            << "Database Maintenance";
-        QTest::newRow("9") << "BackUptbInvMaster" << "BackUptbinvMaster" << 2 << 1 << 1 << local;
-        QTest::newRow("10") << "Monthy Depreciation" << "Monthy Depreciation" << 2 << 1 << 1 << local;
+        QTest::newRow("9") << "BackUptbInvMaster" << "BackUptbinvMaster" << 4 << 1 << 1 << local;
+        QTest::newRow("10") << "Monthy Depreciation" << "Monthy Depreciation" << 4 << 1 << 1 << local;
     }
 
     // Each script, as the window runs it, goes to the server as its GO-separated batches:
@@ -107,23 +163,26 @@ private Q_SLOTS:
         QFETCH(int, schedules);
         QFETCH(QString, category);
 
-        const int position = int(admin::jobListEntries().indexOf(entry));
+        const int position = positionOf(entry);
         QVERIFY(position >= 0);
         const QString script = windowsLineBreaks(admin::builtInJobScript(position));
         RecordingServer server;
         db::Connection c;
-        RecordingDriver::open(c, server);
+        openAgentServer(c, server);
         QVERIFY(admin::RunJobScript(c, script, m_dialogs));
         QVERIFY(m_dialogs.shown.isEmpty());
 
-        const QStringList sent = server.texts();
+        QStringList sent = server.texts();
+        if (sent.first() == PackageQuery)
+            sent.removeFirst();
         QCOMPARE(sent.size(), batches);
         for (int i = 0; i < sent.size(); i += 2)
             QCOMPARE(sent.at(i).trimmed(), QStringLiteral("USE [msdb]"));
-        if (batches == 4) {
-            QVERIFY(sent.at(1).contains(QStringLiteral("FROM msdb.dbo.sysjobs_view WHERE name = N'%1'").arg(job)));
-            QVERIFY(sent.at(1).contains(QStringLiteral("EXEC msdb.dbo.sp_delete_job @job_id=N'")));
-        }
+        // The existing job goes by its name: its id is the one the server gave it.
+        QVERIFY(sent.at(1).contains(QStringLiteral("FROM msdb.dbo.sysjobs_view WHERE name = N'%1'").arg(job)));
+        QVERIFY(sent.at(1).contains(
+            QStringLiteral("EXEC msdb.dbo.sp_delete_job @job_name=N'%1', @delete_unused_schedule=1").arg(job)));
+        QVERIFY(!script.contains(QStringLiteral("@job_id=N'")));
         const QString create = sent.last();
         QVERIFY(create.contains(QStringLiteral("BEGIN TRANSACTION")));
         QVERIFY(create.contains(QStringLiteral("sp_add_category @class=N'JOB', @type=N'LOCAL', @name=N'%1'").arg(category)));
@@ -144,6 +203,81 @@ private Q_SLOTS:
         QVERIFY(script.contains(QStringLiteral("@subsystem=N'SSIS'")));
         QVERIFY(script.contains(QStringLiteral("Maintenance Plans\\NORVIX DAILY BACKUP")));
         QVERIFY(script.contains(QStringLiteral("All Databases.Disable;false")));
+    }
+
+    void aJobScriptRunsAgain_data()
+    {
+        QTest::addColumn<int>("position");
+        for (int i = 0; i < 11; ++i)
+            QTest::newRow(qPrintable(admin::jobListEntries().at(i))) << i;
+    }
+
+    // The second run replaces the job the first one made (the administrator changed it, or
+    // installs it again): the old job goes by name, the new one is made, nothing fails.
+    void aJobScriptRunsAgain()
+    {
+        QFETCH(int, position);
+        AgentJobs msdb;
+        RecordingServer server;
+        server.respond = [&msdb](const QString &sql) { msdb.respond(sql); };
+        db::Connection c;
+        openAgentServer(c, server);
+        const QString script = windowsLineBreaks(admin::builtInJobScript(position));
+        QVERIFY(admin::RunJobScript(c, script, m_dialogs));
+        const QStringList first = server.texts();
+        const QString firstId = msdb.idOfJob.values().value(0);
+        QVERIFY2(admin::RunJobScript(c, script, m_dialogs), qPrintable(m_dialogs.texts().join(u'|')));
+        QVERIFY(m_dialogs.shown.isEmpty());
+        QCOMPARE(server.texts().mid(first.size()), first);
+        QCOMPARE(msdb.idOfJob.size(), 1);
+        QVERIFY(msdb.idOfJob.values().first() != firstId);
+    }
+
+    void theBackupJobNeedsItsMaintenancePlan_data()
+    {
+        QTest::addColumn<QVariant>("answer");   // the package count; invalid: no row at all
+        QTest::addColumn<bool>("created");
+        QTest::newRow("package in msdb") << QVariant(1) << true;
+        QTest::newRow("no package") << QVariant(0) << false;
+        QTest::newRow("no row") << QVariant() << false;
+    }
+
+    // Without its package the job would fail every night and leave the hospital without a
+    // backup: nothing is sent, not even the step that deletes the existing job.
+    void theBackupJobNeedsItsMaintenancePlan()
+    {
+        QFETCH(QVariant, answer);
+        QFETCH(bool, created);
+        RecordingServer server;
+        db::ResultSet count;
+        count.columns = {QStringLiteral("n")};
+        if (answer.isValid())
+            count.rows.append(db::Row{answer});
+        server.results.insert(PackageQuery, count);
+        db::Connection c;
+        RecordingDriver::open(c, server);
+        const QString script = windowsLineBreaks(admin::builtInJobScript(positionOf("NORVIX DAILY BACKUP.All Databases")));
+        QCOMPARE(admin::RunJobScript(c, script, m_dialogs), created);
+        QCOMPARE(server.calls.first().sql, PackageQuery);
+        QCOMPARE(server.calls.first().params, QVector<QVariant>{QStringLiteral("NORVIX DAILY BACKUP")});
+        if (created) {
+            QCOMPARE(server.calls.size(), 5);
+            QVERIFY(m_dialogs.shown.isEmpty());
+        } else {
+            QCOMPARE(server.calls.size(), 1);
+            QCOMPARE(m_dialogs.texts(),
+                     QStringList{"Create the maintenance plan NORVIX DAILY BACKUP in the server's management tools first"});
+        }
+    }
+
+    // Only scripts that run a maintenance plan's package ask for it.
+    void otherJobsDoNotAskForAPackage()
+    {
+        RecordingServer server;
+        db::Connection c;
+        RecordingDriver::open(c, server);
+        QVERIFY(admin::RunJobScript(c, windowsLineBreaks(admin::builtInJobScript(positionOf("BillingCharges"))), m_dialogs));
+        QVERIFY(!server.texts().contains(PackageQuery));
     }
 
     void theListEndsWithAnEntryWithoutScript()
@@ -180,14 +314,19 @@ private Q_SLOTS:
         QCOMPARE(server.texts(), sent);
     }
 
+    // A batch that failed (or timed out) inside BEGIN TRANSACTION would leave the transaction
+    // open on the shared connection, holding its locks in msdb: it is rolled back before the
+    // failure is shown, and the later batches are not sent.
     void aFailingBatchEndsTheScript()
     {
         RecordingServer server;
         server.failing << QStringLiteral("sp_add_job ");
         db::Connection c;
         RecordingDriver::open(c, server);
-        QVERIFY(!admin::RunJobScript(c, QStringLiteral("USE [msdb]\r\nGO\r\nEXEC sp_add_job 'x'\r\nGO\r\nSELECT 3\r\n"), m_dialogs));
-        QCOMPARE(server.texts().size(), 2);
+        QVERIFY(!admin::RunJobScript(
+            c, QStringLiteral("USE [msdb]\r\nGO\r\nBEGIN TRANSACTION\r\nEXEC sp_add_job 'x'\r\nGO\r\nSELECT 3\r\n"), m_dialogs));
+        QCOMPARE(server.texts(), (QStringList{"USE [msdb]\r\n", "BEGIN TRANSACTION\r\nEXEC sp_add_job 'x'\r\n",
+                                              "IF @@TRANCOUNT > 0 ROLLBACK"}));
         QCOMPARE(m_dialogs.texts(), QStringList{"Could not find stored procedure 'sp_add_job '."});
     }
 
@@ -234,11 +373,29 @@ private Q_SLOTS:
         db::Connection c;
         RecordingDriver::open(c, server);
         QVERIFY(admin::removeServerJob(c, QStringLiteral("O'Brien's job"), m_dialogs));
-        QCOMPARE(server.calls.size(), 1);
-        QCOMPARE(server.calls.first().sql,
+        QCOMPARE(server.calls.size(), 2);
+        QCOMPARE(server.calls.first().sql, PlanOfJobQuery);
+        QCOMPARE(server.calls.last().sql,
                  QStringLiteral("DECLARE @jobId binary(16) SELECT @jobId = job_id FROM msdb.dbo.sysjobs WHERE (name = ?)  "
                                 "IF (@jobId IS NOT NULL)  BEGIN     EXEC msdb.dbo.sp_delete_job @jobId End"));
-        QCOMPARE(server.calls.first().params, QVector<QVariant>{QStringLiteral("O'Brien's job")});
+        for (const RecordedCall &call : server.calls)
+            QCOMPARE(call.params, QVector<QVariant>{QStringLiteral("O'Brien's job")});
+        QVERIFY(m_dialogs.shown.isEmpty());
+    }
+
+    // sp_delete_job refuses a maintenance plan's job; the window says where it is removed
+    // instead of sending a delete that fails.
+    void aMaintenancePlansJobIsNotRemoved()
+    {
+        RecordingServer server;
+        server.results.insert(PlanOfJobQuery, oneColumn(QStringLiteral("name"), {QStringLiteral("NORVIX DAILY BACKUP")}));
+        db::Connection c;
+        RecordingDriver::open(c, server);
+        QVERIFY(!admin::removeServerJob(c, QStringLiteral("NORVIX DAILY BACKUP.All Databases"), m_dialogs));
+        QCOMPARE(server.texts(), QStringList{PlanOfJobQuery});
+        QCOMPARE(m_dialogs.texts(),
+                 QStringList{"The job \"NORVIX DAILY BACKUP.All Databases\" belongs to the maintenance plan \"NORVIX DAILY "
+                             "BACKUP\". Remove it with the plan, in the server's management tools."});
     }
 
     void listingAndRemovingOnTheEmbeddedEngine()
@@ -370,7 +527,11 @@ private Q_SLOTS:
         QCOMPARE(indexesOfNurseLogBook(c).size(), before.size());
 
         QVERIFY(admin::rebuildNurseLogBookIndexes(c, m_dialogs));
-        QVERIFY(m_dialogs.shown.isEmpty());
+        QCOMPARE(m_dialogs.texts(),
+                 QStringList{QStringLiteral("The indexes of Station..tbNurseLogBook were rebuilt. Dropped: %1. Created: "
+                                            "tbNurseLogBook_byIDNum, tbNurseLogBook_byHospNum, tbNurseLogBook_byPatientType, "
+                                            "tbNurseLogBook_byRefNumItemID.")
+                                 .arg(before.isEmpty() ? QStringLiteral("none") : before.join(QStringLiteral(", ")))});
         QCOMPARE(indexesOfNurseLogBook(c), FourIndexes);
         QCOMPARE(c.defaultDatabase().toUpper(), QStringLiteral("STATION"));
         QCOMPARE(c.scalar(QStringLiteral("select count(*) from tbNurseLogBook")).toInt(), rows);
@@ -382,7 +543,75 @@ private Q_SLOTS:
         openSite(c);
         c.execute(QStringLiteral("DROP TABLE Station.dbo.tbNurseLogBook"));
         QVERIFY(!admin::rebuildNurseLogBookIndexes(c, m_dialogs));
-        QCOMPARE(m_dialogs.shown.size(), 1);
+        QCOMPARE(m_dialogs.shown.size(), 2);
+        QCOMPARE(m_dialogs.texts().last(), admin::IndexesUnchangedText);
+        QVERIFY(!c.inTransaction());
+    }
+
+    void indexRebuildStatements_data()
+    {
+        QTest::addColumn<QString>("failing");    // a statement holding this fails; empty: none
+        QTest::addColumn<int>("sentBeforeEnd");  // statements sent after BEGIN TRAN up to the failing one
+        QTest::newRow("all succeed") << QString() << 6;
+        QTest::newRow("second drop fails") << QStringLiteral("DROP INDEX [odd]]name]") << 2;
+        QTest::newRow("third create fails") << QStringLiteral("[tbNurseLogBook_byPatientType] ON") << 5;
+    }
+
+    // What SQL Server gets: only indexes that back no constraint are asked for, each dropped
+    // under its quoted name, all drops and creates in one transaction that the first failure
+    // rolls back.
+    void indexRebuildStatements()
+    {
+        QFETCH(QString, failing);
+        QFETCH(int, sentBeforeEnd);
+        RecordingServer server;
+        server.results.insert(IndexQuery, oneColumn(QStringLiteral("name"), {"tbNurseLogBook_byHospNum", "odd]name"}));
+        if (!failing.isEmpty())
+            server.failing << failing;
+        db::Connection c;
+        RecordingDriver::open(c, server);
+        QCOMPARE(admin::rebuildNurseLogBookIndexes(c, m_dialogs), failing.isEmpty());
+
+        const QStringList work = QStringList{"DROP INDEX [tbNurseLogBook_byHospNum] ON [dbo].[tbNurseLogBook]",
+                                             "DROP INDEX [odd]]name] ON [dbo].[tbNurseLogBook]"}
+                                 + FourCreates;
+        QStringList expected{"USE STATION", IndexQuery, "BEGIN TRAN"};
+        expected += work.mid(0, sentBeforeEnd);
+        expected << (failing.isEmpty() ? "COMMIT" : "ROLLBACK");
+        QCOMPARE(server.texts(), expected);
+        if (failing.isEmpty()) {
+            QCOMPARE(m_dialogs.texts(),
+                     QStringList{"The indexes of Station..tbNurseLogBook were rebuilt. Dropped: tbNurseLogBook_byHospNum, "
+                                 "odd]name. Created: tbNurseLogBook_byIDNum, tbNurseLogBook_byHospNum, "
+                                 "tbNurseLogBook_byPatientType, tbNurseLogBook_byRefNumItemID."});
+        } else {
+            QCOMPARE(m_dialogs.texts(), (QStringList{QStringLiteral("Could not find stored procedure '%1'.").arg(failing),
+                                                     admin::IndexesUnchangedText}));
+        }
+    }
+
+    // On the embedded engine: a create that fails after the drops leaves the table with the
+    // indexes it had.
+    void aFailingCreateLeavesTheOldIndexes()
+    {
+        db::Connection c;
+        openSite(c);
+        // Without ItemID the last create fails, after every drop and three creates.
+        c.execute(QStringLiteral("DROP INDEX tbNurseLogBook_byRefNumItemID ON Station.dbo.tbNurseLogBook"));
+        c.execute(QStringLiteral("ALTER TABLE Station.dbo.tbNurseLogBook DROP COLUMN ItemID"));
+        c.execute(QStringLiteral("CREATE NONCLUSTERED INDEX [tbNurseLogBook_byTransDate] ON Station.dbo.tbNurseLogBook ([TransDate] ASC)"));
+        const QStringList before = indexesOfNurseLogBook(c);
+        QCOMPARE(before.size(), 4);
+        const int rows = c.scalar(QStringLiteral("select count(*) from Station.dbo.tbNurseLogBook")).toInt();
+
+        QVERIFY(!admin::rebuildNurseLogBookIndexes(c, m_dialogs));
+        QCOMPARE(m_dialogs.shown.size(), 2);
+        QVERIFY2(m_dialogs.texts().first().contains(QStringLiteral("ItemID"), Qt::CaseInsensitive),
+                 qPrintable(m_dialogs.texts().first()));
+        QCOMPARE(m_dialogs.texts().last(), admin::IndexesUnchangedText);
+        QCOMPARE(indexesOfNurseLogBook(c), before);
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from Station.dbo.tbNurseLogBook")).toInt(), rows);
+        QVERIFY(!c.inTransaction());
     }
 
     void defaultListView_data()

@@ -4,6 +4,8 @@
 
 #include "SchemaSiteFixture.h"
 
+#include "config/NextToken.h"
+
 #include "config/CurrentUser.h"
 #include "config/SignIn.h"
 #include "dbupdate/IndexScripts.h"
@@ -12,6 +14,7 @@
 #include "dbupdate/SchemaJobs.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
 
@@ -416,8 +419,58 @@ private Q_SLOTS:
         QCOMPARE(inventory.filter(QStringLiteral("ON [dbo].[tbInvMaster]")).size(), 8);
         QVERIFY(inventory.filter(QStringLiteral("INDEX [")).first().startsWith(QStringLiteral(" CREATE CLUSTERED INDEX [by_TransDate]")));
         QCOMPARE(indexscripts::scriptLines(4).filter(QStringLiteral("ON [dbo].[tbNurseCommunicationFile]")).size(), 8);
-        QVERIFY(indexscripts::scriptLines(2).contains(QStringLiteral(" PRINT 'DROP INDEX [' + @indexName + '] ON [' + @tableName + ']'")));
+        QVERIFY(indexscripts::scriptLines(2).contains(
+            QStringLiteral(" PRINT 'DROP INDEX ' + QUOTENAME(@indexName) + ' ON ' + QUOTENAME(@tableName)")));
         QCOMPARE(indexscripts::scriptLines(5), QStringList());
+    }
+
+    void dropListsAskTheCatalog_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("Inventory - Drop Indexes") << 0;
+        QTest::newRow("Billing - Drop Indexes") << 2;
+    }
+
+    // Statistics, hypothetical indexes and the indexes of PRIMARY KEY and UNIQUE constraints
+    // are no indexes to drop; the catalog says which they are, not their names ("Status").
+    void dropListsAskTheCatalog()
+    {
+        QFETCH(int, row);
+        const QStringList lines = indexscripts::scriptLines(row);
+        for (const char *flag : {" AND INDEXPROPERTY([i].[object_id], [i].[name], 'IsStatistics') = 0",
+                                 " AND INDEXPROPERTY([i].[object_id], [i].[name], 'IsHypothetical') = 0",
+                                 " AND [i].[is_primary_key] = 0", " AND [i].[is_unique_constraint] = 0"})
+            QVERIFY2(lines.contains(QLatin1String(flag)), flag);
+        QVERIFY(lines.contains(QStringLiteral(" FROM [sys].[indexes] AS [i]")));
+        QCOMPARE(lines.filter(QStringLiteral("NOT LIKE")), QStringList());
+        QCOMPARE(lines.filter(QStringLiteral("sysindexes")), QStringList());
+    }
+
+    void goLinesAreCut_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("separator");
+        for (int row : {0, 1, 2, 3, 4}) {
+            const QString name = indexscripts::categories().at(row);
+            QTest::newRow(qPrintable(name + QStringLiteral(", GO CR LF"))) << row << QStringLiteral("GO\r\n");
+            QTest::newRow(qPrintable(name + QStringLiteral(", GO CR"))) << row << QStringLiteral("GO\r");
+        }
+    }
+
+    // Pasted into a window that cuts batches, no GO line of the library stays in a batch.
+    void goLinesAreCut()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, separator);
+        TokenWalker walker(indexscripts::scriptLines(row).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), separator);
+        int batches = 0;
+        while (walker.hasMore()) {
+            const QString batch = walker.next().toString();
+            ++batches;
+            for (const QString &line : batch.split(QRegularExpression(QStringLiteral("[\r\n]+"))))
+                QVERIFY2(line.trimmed().compare(QLatin1String("GO"), Qt::CaseInsensitive) != 0, qPrintable(batch.left(200)));
+        }
+        QVERIFY(batches > 1);
     }
 };
 

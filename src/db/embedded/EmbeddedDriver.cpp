@@ -53,6 +53,13 @@ void EmbeddedDriver::releaseApplicationLock(const QString &database, const QStri
     m_locks.erase(database.toLower() + u'/' + resource);
 }
 
+bool EmbeddedDriver::holdsApplicationLock(const QString &database, const QString &resource)
+{
+    engine();   // a closed connection holds no locks
+    // The lock file stays locked as long as this driver keeps it open.
+    return m_locks.count(database.toLower() + u'/' + resource) > 0;
+}
+
 void EmbeddedDriver::close()
 {
     m_locks.clear();

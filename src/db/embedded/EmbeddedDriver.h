@@ -44,6 +44,7 @@ public:
     // or the process ends; shared by connections in this and other processes alike.
     bool tryApplicationLock(const QString &database, const QString &resource) override;
     void releaseApplicationLock(const QString &database, const QString &resource) override;
+    bool holdsApplicationLock(const QString &database, const QString &resource) override;
 
 private:
     embedded::Engine &engine() const;

@@ -93,12 +93,14 @@ Token TSqlRewriter::catalogSource(const QString &schemaIn, bool sys, const QStri
                   .arg(quoteName(schema), quoteString(schema), userObject.arg(QStringLiteral("m")));
     } else if (sys && v == QLatin1String("indexes")) {
         // Index files are named "table|index" so that, as on SQL Server, two tables may each
-        // have an index of the same name; the heap row stands for the table itself.
+        // have an index of the same name; the heap row stands for the table itself. Only
+        // indexes made by CREATE INDEX are listed, so none of them backs a constraint.
         sql = QStringLiteral("(SELECT m.rowid AS object_id, CAST(NULL AS TEXT) COLLATE NOCASE AS name, 0 AS index_id, 0 AS type, "
-                             "'HEAP' AS type_desc, 0 AS is_unique FROM %1.sqlite_master m "
+                             "'HEAP' AS type_desc, 0 AS is_unique, 0 AS is_primary_key, 0 AS is_unique_constraint "
+                             "FROM %1.sqlite_master m "
                              "WHERE m.type = 'table' AND %2 "
                              "UNION ALL SELECT t.rowid, substr(i.name, instr(i.name, '|') + 1) COLLATE NOCASE, i.rowid, 2, "
-                             "'NONCLUSTERED', CASE WHEN upper(i.sql) LIKE 'CREATE UNIQUE%%' THEN 1 ELSE 0 END "
+                             "'NONCLUSTERED', CASE WHEN upper(i.sql) LIKE 'CREATE UNIQUE%%' THEN 1 ELSE 0 END, 0, 0 "
                              "FROM %1.sqlite_master i JOIN %1.sqlite_master t ON t.type = 'table' "
                              "AND t.name = i.tbl_name WHERE i.type = 'index' AND i.sql IS NOT NULL)")
                   .arg(quoteName(schema), userObject.arg(QStringLiteral("m")));
