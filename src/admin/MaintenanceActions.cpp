@@ -86,6 +86,8 @@ bool addDefaultListView(db::Connection &updateServer, const QString &host, const
     if (!updateServer.isOpen()) {
         QString why;
         if (!connectUpdateServer(updateServer, host, [&why](const QString &text) { why = text; })) {
+            if (!why.endsWith(u'.'))
+                why += u'.';
             dialogs.message(QStringLiteral("Default List Views could not use %1: it was not open, and opening it failed. %2 "
                                            "Connect it in Admin Tools, Windows, DB Update (\"Update server\", "
                                            "\"1. Connect Update Server\") and try again.")

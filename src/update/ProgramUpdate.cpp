@@ -133,7 +133,7 @@ void ProgramUpdate::GetUpdates()
         : sessionOpen() ? QStringLiteral("The update server %1 did not give the update list: %2").arg(server, lastFailure())
                         : QStringLiteral("The update server %1 could not be reached: %2").arg(server, lastFailure());
     if (!fetched)
-        notice += u' ' + WhereServerIsSet;
+        notice += (notice.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ")) + WhereServerIsSet;
     if (!fetched)
         failures.append(notice);
     LoadManifest();
