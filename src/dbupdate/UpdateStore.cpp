@@ -163,19 +163,19 @@ void updateLogDB(db::Connection &local, const std::function<void(const QString &
         if (has(QStringLiteral("select count(*) from Build_File.INFORMATION_SCHEMA.COLUMNS "
                                "where TABLE_NAME = 'DBUpdates' and COLUMN_NAME = ?"),
                 column)) {
-            say(QStringLiteral("%1 already has the column %2; it was left as it is.").arg(table, column));
+            say(QStringLiteral("%1 already has the column %2.").arg(table, column));
             continue;
         }
         if (run(QStringLiteral("alter table Build_File.dbo.DBUpdates add  [%1] varchar(1)  NULL ").arg(column))
             && run(QStringLiteral("update Build_File.dbo.DBUpdates set %1=1").arg(column)))
-            say(QStringLiteral("Added the column %2 to %1 and set it to 1 for every script in it.").arg(table, column));
+            say(QStringLiteral("Added %1.%2, set to 1 for every script in it.").arg(table, column));
     }
     // A store made before the runner looked scripts up by version lacks the index.
     const QString index = QStringLiteral("DBUpdates_byVersion");
     if (has(QStringLiteral("select count(*) from Build_File.sys.indexes "
                            "where object_id = object_id('Build_File.dbo.DBUpdates') and name = ?"),
             index))
-        say(QStringLiteral("%1 already has the index %2; it was left as it is.").arg(table, index));
+        say(QStringLiteral("%1 already has the index %2.").arg(table, index));
     else if (run(versionIndexSql(QStringLiteral("Build_File"))))
         say(QStringLiteral("Added the index %2 to %1.").arg(table, index));
 }

@@ -223,8 +223,8 @@ private Q_SLOTS:
         fx.local.execute(QStringLiteral("insert into Build_File.dbo.DBUpdates (Version, Script) values ('7', 'x')"));
         job.updateLogDB();
         QCOMPARE(fx.log, (QStringList{
-                             "Added the column RunStatus to Build_File.dbo.DBUpdates and set it to 1 for every script in it.",
-                             "Added the column Success to Build_File.dbo.DBUpdates and set it to 1 for every script in it.",
+                             "Added Build_File.dbo.DBUpdates.RunStatus, set to 1 for every script in it.",
+                             "Added Build_File.dbo.DBUpdates.Success, set to 1 for every script in it.",
                              "Added the index DBUpdates_byVersion to Build_File.dbo.DBUpdates."}));
         QCOMPARE(fx.localStatus("7", "RunStatus").toString(), QStringLiteral("1"));
         QCOMPARE(fx.localStatus("7", "Success").toString(), QStringLiteral("1"));
@@ -237,9 +237,9 @@ private Q_SLOTS:
         fx.local.execute(QStringLiteral("insert into Build_File.dbo.DBUpdates (Version, Script) values ('8', 'y')"));
         fx.log.clear();
         job.updateLogDB();
-        QCOMPARE(fx.log, (QStringList{"Build_File.dbo.DBUpdates already has the column RunStatus; it was left as it is.",
-                                      "Build_File.dbo.DBUpdates already has the column Success; it was left as it is.",
-                                      "Build_File.dbo.DBUpdates already has the index DBUpdates_byVersion; it was left as it is."}));
+        QCOMPARE(fx.log, (QStringList{"Build_File.dbo.DBUpdates already has the column RunStatus.",
+                                      "Build_File.dbo.DBUpdates already has the column Success.",
+                                      "Build_File.dbo.DBUpdates already has the index DBUpdates_byVersion."}));
         QVERIFY(fx.localStatus("8", "RunStatus").isNull());
         QVERIFY(fx.localStatus("8", "Success").isNull());
         QCOMPARE(fx.localStatus("7", "Success").toString(), QStringLiteral("1"));
