@@ -2,7 +2,9 @@
 
 #include "config/CurrentUser.h"
 #include "config/ObjectFactory.h"
+#include "dbupdate/UpdateServerConn.h"
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "db/DbError.h"
 #include "dbupdate/SchemaStatements.h"
 #include "platform/Dialogs.h"
@@ -89,10 +91,27 @@ bool recreateAdminUser(db::Connection &c, platform::Dialogs &dialogs)
     return done;
 }
 
-bool addDefaultListView(db::Connection &updateServer, const QString &payrollDB, const QString &payrollTable,
-                        platform::Dialogs &dialogs)
+bool addDefaultListView(db::Connection &updateServer, const QString &host, const QString &payrollDB,
+                        const QString &payrollTable, platform::Dialogs &dialogs)
 {
-    const bool done = reported(dialogs, [&] {
+    // The connection is the database-update window's; nothing has opened it when that window
+    // was never connected in this run.
+    static const QString connection = QStringLiteral("the update server's database connection (UpdateServerConn)");
+    if (!updateServer.isOpen()) {
+        QString why;
+        if (!connectUpdateServer(updateServer, host, [&why](const QString &text) { why = text; })) {
+            if (!why.endsWith(u'.'))
+                why += u'.';
+            dialogs.message(QStringLiteral("Default List Views could not use %1: it was not open, and opening it failed. %2 "
+                                           "Connect it in Admin Tools, Windows, DB Update (\"Update server\", "
+                                           "\"1. Connect Update Server\") and try again.")
+                                .arg(connection, why));
+            return false;
+        }
+    }
+    const QString server = db::ConnectionString::parse(updateServer.connectionString()).server();
+    bool done = true;
+    try {
         db::Recordset rs = updateServer.openRecordset(QStringLiteral("select * from NRVX..ListView"),
                                                       db::CursorType::Dynamic, db::LockType::Optimistic);
         rs.addNew();
@@ -103,7 +122,11 @@ bool addDefaultListView(db::Connection &updateServer, const QString &payrollDB, 
         rs.setField(QStringLiteral("FieldSizes"), QStringLiteral("1000,1500,1500,2000"));
         rs.update();
         rs.close();
-    });
+    } catch (const std::exception &e) {
+        done = false;
+        dialogs.message(QStringLiteral("Default List Views could not add the row to NRVX..ListView on %1 to %2: %3")
+                            .arg(connection, server, db::errorDescription(e)));
+    }
     if (done)
         dialogs.message(QStringLiteral("Done default list."));
     return done;

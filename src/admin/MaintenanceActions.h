@@ -26,9 +26,11 @@ inline const QString IndexesUnchangedText =
 bool recreateAdminUser(db::Connection &c, platform::Dialogs &dialogs);
 
 // Adds the employee list view of the payroll table to NRVX..ListView on the update server's
-// connection; shows "Done default list." once the row is saved.
-bool addDefaultListView(db::Connection &updateServer, const QString &payrollDB, const QString &payrollTable,
-                        platform::Dialogs &dialogs);
+// connection; shows "Done default list." once the row is saved. A connection that is not open
+// is opened for `host` (the database-update window's update server) first. A failure names
+// the connection and says why it could not be used.
+bool addDefaultListView(db::Connection &updateServer, const QString &host, const QString &payrollDB,
+                        const QString &payrollTable, platform::Dialogs &dialogs);
 
 // Hands this program's folder, installation subfolder and file name to the current-user
 // component's GetUpdates. Any failure there shows "Update CurrentUser.dll first.".

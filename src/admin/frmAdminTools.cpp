@@ -153,7 +153,7 @@ void frmAdminTools::wireMaintenance()
         admin::recreateAdminUser(shared::connection(), ask());
     });
     connect(m_ui->cmdDefaultListView, &QPushButton::clicked, this, [this] {
-        admin::addDefaultListView(UpdateServerConn(), m_ui->txtPayrollDB->text(), m_payrollTable, ask());
+        admin::addDefaultListView(UpdateServerConn(), settings::updateServer(), m_ui->txtPayrollDB->text(), m_payrollTable, ask());
     });
 }
 

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QBoxLayout>
 #include <QLineEdit>
@@ -234,6 +236,24 @@ void frmLauncherBig::cmdModule_Click(int index)
     b->setEnabled(true);
 }
 
+namespace {
+
+// Why a module did not start, in words an administrator can act on: the file that is
+// missing, with its whole path, or the system's reason when the file is there.
+QString notStartedReason(const QString &command, const QString &program, const QString &error)
+{
+    if (program.isEmpty())
+        return QStringLiteral("The command line %1 names no program.").arg(command.mid(4));
+    const QString shown = QDir::toNativeSeparators(program);
+    // A bare name is looked up on the search path, where "does not exist" cannot be told.
+    const bool isPath = program.contains(u'/') || program.contains(u'\\');
+    if (isPath && !QFileInfo::exists(program))
+        return QStringLiteral("The module file %1 does not exist.").arg(shown);
+    return QStringLiteral("%1 could not be started: %2").arg(shown, error);
+}
+
+} // namespace
+
 void frmLauncherBig::RunModule(const QString &command)
 {
     QString program;
@@ -249,7 +269,7 @@ void frmLauncherBig::RunModule(const QString &command)
     QString error;
     if (program.isEmpty()
         || !platform::processLauncher().startDetached(program, arguments, platform::WindowStyle::Normal, QString(), &error)) {
-        platform::dialogs().message(QStringLiteral("Not Installed. ") + command + QStringLiteral(" exists."),
+        platform::dialogs().message(QStringLiteral("Not Installed. ") + notStartedReason(command, program, error),
                                     QStringLiteral("Not Installed"));
     }
 }

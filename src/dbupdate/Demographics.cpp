@@ -1,6 +1,7 @@
 #include "dbupdate/SchemaJobs.h"
 
 #include "dbupdate/SchemaStatements.h"
+#include "db/Connection.h"
 #include "platform/Dialogs.h"
 
 #include <QStringList>
@@ -75,20 +76,41 @@ const char *const kMaster2Links[] = {
     "KinNorvixHealthRecID", "SpouseHospNum", "MotherHospNum", "FatherHospNum", "ReferredByHospNum",
     "GuarantorHospNum", "ContactHospNum"};
 
+// Whether `column` of the table named "db.dbo.table" is there, asked without changing the
+// connection's current database. A question that fails answers yes, so that the statement
+// that follows says what is wrong.
+bool hasColumn(SchemaStatements &s, const QString &qualifiedTable, const QString &column)
+{
+    const QStringList parts = qualifiedTable.split(u'.');
+    try {
+        const QString sql = QStringLiteral("select count(*) from ") + parts.first()
+            + QStringLiteral(".INFORMATION_SCHEMA.COLUMNS where TABLE_NAME = ? and COLUMN_NAME = ?");
+        return s.connection().scalar(sql, {parts.last(), column}).toLongLong() > 0;
+    } catch (const std::exception &) {
+        return true;
+    }
+}
+
 void addChecked(SchemaStatements &s, const QString &table, const QString &column, const QString &type)
 {
-    if (s.CheckColumnName(column, table).isEmpty())
-        s.RunSchemaStatement(QStringLiteral("alter table patient_data.dbo.") + table + QStringLiteral(" add ") + column + u' '
-                             + type + u' ');
+    s.AddColumnBy(table, column, QStringLiteral("alter table patient_data.dbo.") + table + QStringLiteral(" add ") + column + u' ' + type + u' ');
 }
 
 } // namespace
 
 void Demographics(SchemaStatements &s)
 {
+    const int failuresBefore = s.failures();
+    // A column that is not there has nothing to widen: the ones this job adds below (and the
+    // occupation table it creates) come at their full width, and widening them first would
+    // only fail.
     for (const Widen &w : kWiden)
-        for (const QString &column : w.columns)
-            s.RunSchemaStatement(alterColumn(QLatin1String(w.table), column, QLatin1String(w.type)));
+        for (const QString &column : w.columns) {
+            if (hasColumn(s, QLatin1String(w.table), column))
+                s.RunSchemaStatement(alterColumn(QLatin1String(w.table), column, QLatin1String(w.type)));
+            else
+                s.report(QStringLiteral("Not widened, not there: ") + QLatin1String(w.table) + u'.' + column);
+        }
 
     for (const Column &c : kAdded)
         s.AddColumnIfMissing(QLatin1String(c.table), QLatin1String(c.column), QLatin1String(c.type));
@@ -117,8 +139,10 @@ void Demographics(SchemaStatements &s)
     s.RunSchemaStatement(QStringLiteral("INSERT INTO build_file.dbo.tbcocivilstatus VALUES (6, 'Common Law');"));
     s.RunSchemaStatement(QStringLiteral("INSERT INTO build_file.dbo.tbcocivilstatus VALUES (7, 'Annulled');"));
 
+    // Added once: a second run finds the column instead of failing on it.
     for (const char *table : {"tbHisMaster", "tbHisMaster2"})
-        s.RunSchemaStatement(QStringLiteral("ALTER TABLE  PATIENT_DATA..%1  ADD  IdNum  VARCHAR(20) NULL").arg(QLatin1String(table)));
+        s.AddColumnBy(QLatin1String(table), QStringLiteral("IdNum"),
+                      QStringLiteral("ALTER TABLE  PATIENT_DATA..%1  ADD  IdNum  VARCHAR(20) NULL").arg(QLatin1String(table)));
 
-    s.env().ask().message(QStringLiteral("Done."));
+    s.env().ask().message(s.doneOrFailed(failuresBefore, QStringLiteral("Done."), QStringLiteral("the result box")));
 }

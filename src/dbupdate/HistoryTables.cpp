@@ -36,8 +36,7 @@ void addAuditCopy(SchemaStatements &s, const QString &copy, const QString &live)
 
 void addAuditColumn(SchemaStatements &s, const QString &table, const QString &column, const QString &statement)
 {
-    if (s.CheckColumnName(column, table).isEmpty())
-        s.RunSchemaStatement(statement);
+    s.AddColumnBy(table, column, statement);
 }
 
 } // namespace

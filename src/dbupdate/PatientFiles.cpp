@@ -41,6 +41,7 @@ bool CreatePatientFiles(SchemaStatements &s, const QString &folder)
                                   .arg(folder));
         return false;
     }
+    const int failuresBefore = s.failures();
     const QString file = QDir::toNativeSeparators(QDir(where.absoluteFilePath()).filePath(QStringLiteral("Patient_Files.mdf")));
     s.ExecuteIfNotEmpty(QStringLiteral("Create Database Patient_Files ON (Name = Patient_Files, FILENAME = ") + authoring::sqlLiteral(file)
                         + QStringLiteral(", SIZE = 4)"));
@@ -50,7 +51,7 @@ bool CreatePatientFiles(SchemaStatements &s, const QString &folder)
         s.ExecuteIfNotEmpty(QStringLiteral("CREATE NONCLUSTERED INDEX [%1] ON [Patient_Files].[dbo].[%2] (%3) ")
                                 .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.columns))
                             + kIndexOptions);
-    s.env().ask().message(QStringLiteral("Done. Copy the records next. "));
+    s.env().ask().message(s.doneOrFailed(failuresBefore, QStringLiteral("Done. Copy the records next. "), QStringLiteral("the log")));
     return true;
 }
 

@@ -8,7 +8,8 @@ class SchemaStatements;
 
 // Creates Patient_Files with its file in `folder` (checked first: it must be an existing
 // folder), the empty copies of the three image tables and their indexes; ends with the
-// message "Done. Copy the records next. ". False when the folder was refused (nothing ran).
+// message "Done. Copy the records next. " when every statement succeeded, otherwise with how
+// many failed. False when the folder was refused (nothing ran).
 bool CreatePatientFiles(SchemaStatements &s, const QString &folder);
 
 // The copy, one step a timer tick: up to RowsPerStep rows of each unfinished table, lowest

@@ -9,7 +9,8 @@ class SchemaStatements;
 // goes on with the next one.
 
 // Widens the demographics columns, adds the missing ones, the occupation table and the
-// civil status codes 6 and 7; ends with the message "Done.".
+// civil status codes 6 and 7; ends with the message "Done." when every statement succeeded,
+// otherwise with how many failed.
 void Demographics(SchemaStatements &s);
 
 // Drops and re-creates the patient history tables (empty copies of the live tables, with

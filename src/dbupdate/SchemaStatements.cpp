@@ -50,9 +50,9 @@ QString SchemaStatements::CheckColumnName(const QString &columnName, const QStri
             return columnName;
         }
     } catch (const std::exception &e) {
+        ++m_failures;
         report(errorDescription(e));
     }
-    report(QStringLiteral("New Added Fields"));
     return QString();
 }
 
@@ -67,6 +67,7 @@ QString SchemaStatements::CheckTableName(const QString &tableName, const QString
             return found.toString();
         }
     } catch (const std::exception &e) {
+        ++m_failures;
         report(errorDescription(e));
     }
     return QString();
@@ -74,9 +75,25 @@ QString SchemaStatements::CheckTableName(const QString &tableName, const QString
 
 void SchemaStatements::AddColumnIfMissing(const QString &table, const QString &column, const QString &type)
 {
-    if (CheckColumnName(column, table).isEmpty())
-        RunSchemaStatement(QStringLiteral("alter table patient_data.dbo.") + table + u' ' + QStringLiteral("add ") + column
-                           + QStringLiteral("  ") + type);
+    AddColumnBy(table, column,
+                QStringLiteral("alter table patient_data.dbo.") + table + u' ' + QStringLiteral("add ") + column + QStringLiteral("  ") + type);
+}
+
+void SchemaStatements::AddColumnBy(const QString &table, const QString &column, const QString &statement)
+{
+    // Said after the statement, not before: a column whose statement failed was not added.
+    if (CheckColumnName(column, table).isEmpty() && RunSchemaStatement(statement))
+        report(QStringLiteral("New Added Fields: ") + table + u'.' + column);
+}
+
+QString SchemaStatements::doneOrFailed(int failuresBefore, const QString &done, const QString &listedIn) const
+{
+    const int failed = m_failures - failuresBefore;
+    if (failed <= 0)
+        return done;
+    return (failed == 1 ? QStringLiteral("1 statement failed") : QStringLiteral("%1 statements failed").arg(failed))
+        + QStringLiteral("; each is listed with its error in ") + listedIn
+        + QStringLiteral(". The other statements ran.");
 }
 
 QString bracketed(const QString &name)

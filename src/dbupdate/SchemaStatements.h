@@ -25,13 +25,20 @@ public:
     // Runs the statement unless it is empty; a failure goes to the log with the statement.
     bool ExecuteIfNotEmpty(const QString &statement);
 
-    // The column's name when the Patient_DATA table has it (and a line saying so), else ""
-    // (and "New Added Fields"). Leaves the connection's current database at Patient_DATA.
+    // The column's name when the Patient_DATA table has it (and a line saying so), else "".
+    // Leaves the connection's current database at Patient_DATA.
     QString CheckColumnName(const QString &columnName, const QString &tableName);
     // The table's name when database `dbName` has it, else "".
     QString CheckTableName(const QString &tableName, const QString &dbName);
     // Adds the column to the Patient_DATA table unless it is there.
     void AddColumnIfMissing(const QString &table, const QString &column, const QString &type);
+    // Runs `statement` when the Patient_DATA table lacks the column; once it ran, the result
+    // box says "New Added Fields: " and the table and column.
+    void AddColumnBy(const QString &table, const QString &column, const QString &statement);
+
+    // The message that ends a job begun when failures() was `failuresBefore`: `done` when
+    // every statement since succeeded, otherwise how many failed and where they are listed.
+    QString doneOrFailed(int failuresBefore, const QString &done, const QString &listedIn) const;
 
     void report(const QString &line) const { if (m_addLine) m_addLine(line); }
     void reportFront(const QString &text) const { if (m_addFront) m_addFront(text); }

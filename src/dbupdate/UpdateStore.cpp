@@ -130,24 +130,52 @@ void createUpdatesTables(db::Connection &conn, int index)
 
 void updateLogDB(db::Connection &local, const std::function<void(const QString &)> &log)
 {
+    const auto say = [&](const QString &text) {
+        if (log)
+            log(text);
+    };
     const auto run = [&](const QString &sql) {
         try {
             local.execute(sql);
             return true;
         } catch (const std::exception &e) {
-            if (log)
-                log(errorDescription(e));
+            say(errorDescription(e));
             return false;
         }
     };
+    // Asked before anything is changed, so that a store fixed earlier is told so in words
+    // instead of the engine's complaints. A question that fails (no table at all) answers
+    // "not there", and the statement then says what is wrong.
+    const auto has = [&](const QString &sql, const QString &name) {
+        try {
+            return local.scalar(sql, {name}).toLongLong() > 0;
+        } catch (const std::exception &) {
+            return false;
+        }
+    };
+    const QString table = QStringLiteral("Build_File.dbo.DBUpdates");
     // A store from before the status columns ran every script it held, so the new columns
     // start as run and successful. Only a column added now is filled: on a store that has it
     // already, the same update would mark the pending and failed scripts as done, and the
     // night would never run them.
-    for (const char *column : {"RunStatus", "Success"}) {
-        if (run(QStringLiteral("alter table Build_File.dbo.DBUpdates add  [%1] varchar(1)  NULL ").arg(QLatin1String(column))))
-            run(QStringLiteral("update Build_File.dbo.DBUpdates set %1=1").arg(QLatin1String(column)));
+    for (const char *name : {"RunStatus", "Success"}) {
+        const QString column = QLatin1String(name);
+        if (has(QStringLiteral("select count(*) from Build_File.INFORMATION_SCHEMA.COLUMNS "
+                               "where TABLE_NAME = 'DBUpdates' and COLUMN_NAME = ?"),
+                column)) {
+            say(QStringLiteral("%1 already has the column %2.").arg(table, column));
+            continue;
+        }
+        if (run(QStringLiteral("alter table Build_File.dbo.DBUpdates add  [%1] varchar(1)  NULL ").arg(column))
+            && run(QStringLiteral("update Build_File.dbo.DBUpdates set %1=1").arg(column)))
+            say(QStringLiteral("Added %1.%2, set to 1 for every script in it.").arg(table, column));
     }
     // A store made before the runner looked scripts up by version lacks the index.
-    run(versionIndexSql(QStringLiteral("Build_File")));
+    const QString index = QStringLiteral("DBUpdates_byVersion");
+    if (has(QStringLiteral("select count(*) from Build_File.sys.indexes "
+                           "where object_id = object_id('Build_File.dbo.DBUpdates') and name = ?"),
+            index))
+        say(QStringLiteral("%1 already has the index %2.").arg(table, index));
+    else if (run(versionIndexSql(QStringLiteral("Build_File"))))
+        say(QStringLiteral("Added the index %2 to %1.").arg(table, index));
 }

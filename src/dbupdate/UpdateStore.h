@@ -72,5 +72,6 @@ QString gridCellText(const QVariant &value);
 void createUpdatesTables(db::Connection &conn, int index);
 
 // cmdUpdateLogDB: adds RunStatus and Success to the local table and marks every script in it
-// as run and successful. Each failing statement's description goes to the log.
+// as run and successful, and adds the index by version. The log says what was added, what
+// was there already (and left as it is), and the description of each failing statement.
 void updateLogDB(db::Connection &local, const std::function<void(const QString &)> &log);

@@ -59,6 +59,8 @@ void frmFixDB::Check()
         return;
     }
     if (!platform::fileOpener().open(script))
-        platform::dialogs().message(QStringLiteral("This file is not associated with a program!"),
+        platform::dialogs().message(QStringLiteral("This file is not associated with a program! The script was written to ")
+                                        + platform::whereFileIs(script)
+                                        + QStringLiteral("; open it from there to review it before it is run."),
                                     QStringLiteral("File Association Error"));
 }

@@ -27,6 +27,12 @@ bool DesktopFileOpener::open(const QString &path, QString *error)
 #endif
 }
 
+QString whereFileIs(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.fileName() + QStringLiteral(" in the folder ") + QDir::toNativeSeparators(file.absolutePath());
+}
+
 namespace {
 DesktopFileOpener desktopOpener;
 FileOpener *current = &desktopOpener;

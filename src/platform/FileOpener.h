@@ -21,6 +21,10 @@ public:
     bool open(const QString &path, QString *error) override;
 };
 
+// "<name> in the folder <folder>", in the system's own separators: what a message says of a
+// file that could not be opened for the administrator, so that it can be opened by hand.
+QString whereFileIs(const QString &path);
+
 FileOpener &fileOpener();
 // The caller keeps ownership; nullptr restores the DesktopFileOpener.
 void setFileOpener(FileOpener *opener);

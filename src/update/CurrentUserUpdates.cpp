@@ -31,6 +31,7 @@ bool plainName(const QString &name)
 FileUpdateResult failed(FileUpdateResult r, const QString &file, const QString &reason)
 {
     r.outcome = FileUpdateOutcome::Failed;
+    r.reason = reason;
     r.report = QStringLiteral("%1 was not updated: %2").arg(file, reason);
     return r;
 }
@@ -57,7 +58,8 @@ FileUpdateResult UpdateInstalledFile(const QString &programFolder, const QString
     OpenUpdateServer();
     if (!sessionOpen()) {
         WriteLog(QStringLiteral("Http not open."));
-        return failed(r, shown, QStringLiteral("the update server %1 cannot be reached.").arg(updateServer().txtip));
+        r.serverUnreachable = true;
+        return failed(r, shown, QStringLiteral("the update server %1 cannot be reached. ").arg(updateServer().txtip) + WhereServerIsSet);
     }
     // The flag tells of the last request; it is about to be this one.
     shared::setRequestFailed(false);
@@ -97,7 +99,13 @@ void installCurrentUserUpdates(std::function<void()> endProgram, std::function<Q
         // system may report the backup's name for it. The program replaced is the one at its
         // old path.
         const QString running = QFileInfo(runningProgram()).canonicalFilePath();
-        const FileUpdateResult r = UpdateInstalledFile(programFolder, installSubfolder, exeName);
+        FileUpdateResult r = UpdateInstalledFile(programFolder, installSubfolder, exeName);
+        if (r.serverUnreachable) {
+            // Nothing was asked of the server, so the file the server would have named does not
+            // matter here; what the administrator wanted brought up to date is this program.
+            const QString program = running.isEmpty() ? QCoreApplication::applicationFilePath() : running;
+            r.report = QStringLiteral("This program, %1, was not updated: %2").arg(QDir::toNativeSeparators(program), r.reason);
+        }
         const bool restarting = restart && r.outcome == FileUpdateOutcome::Updated && !running.isEmpty()
             && !r.backup.isEmpty() && QFileInfo(r.target).canonicalFilePath() == running;
         WriteLog(r.report);

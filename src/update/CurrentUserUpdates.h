@@ -15,6 +15,8 @@ struct FileUpdateResult {
     QString target;           // the local file
     QString backup;           // where the replaced file went (Updated, when there was one)
     QString report;           // one sentence for the operator
+    QString reason;           // why it failed (Failed), the end of the report
+    bool serverUnreachable = false;
 };
 
 // Fetches "\" & installSubfolder & "\" & exeName (below the root folder of programFolder's
@@ -27,7 +29,8 @@ FileUpdateResult UpdateInstalledFile(const QString &programFolder, const QString
                                      const QString &exeName);
 
 // Makes clsCurrentUser::GetUpdates run UpdateInstalledFile and report the outcome in a
-// message box and the log. With restart, a replaced executable that is the running program
+// message box and the log; when the update server cannot be reached, the report names the
+// running program (nothing was fetched for it) and where the server is set. With restart, a replaced executable that is the running program
 // is started again (minimised, as the launcher restart does) and endProgram ends this run;
 // when it cannot be started the program goes on and says so. runningProgram gives the
 // running executable's path (the application's own file by default).

@@ -129,9 +129,11 @@ void ProgramUpdate::GetUpdates()
     const bool fetched = HttpGetFile(ManifestRemotePath, true);
     // "No new updates." would be a false all-clear when the server was never asked.
     const QString server = updateServer().txtip.trimmed();
-    const QString notice = fetched         ? QString()
+    QString notice = fetched               ? QString()
         : sessionOpen() ? QStringLiteral("The update server %1 did not give the update list: %2").arg(server, lastFailure())
                         : QStringLiteral("The update server %1 could not be reached: %2").arg(server, lastFailure());
+    if (!fetched)
+        notice += (notice.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ")) + WhereServerIsSet;
     if (!fetched)
         failures.append(notice);
     LoadManifest();

@@ -23,4 +23,8 @@ struct UpdateServerSettings {
 // The one instance of the running program.
 UpdateServerSettings &updateServer();
 
+// Where the administrator changes the update server; said wherever it cannot be reached.
+inline const QString WhereServerIsSet =
+    QStringLiteral("The update server is set in Admin Tools, Settings, Update Server (double-click it for IP Server, then Connect).");
+
 } // namespace update

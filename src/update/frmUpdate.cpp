@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
 #include <QVersionNumber>
@@ -144,15 +145,17 @@ void frmUpdate::Timer1_Timer()
     // reload List2 under the update that is about to record its line by position.
     if (left > 0 || processing())
         return;
-    // The next wait starts now, so ticks that arrive during the check do not start another.
-    m_lastCheck = now;
-    m_ui->txtLastCheck->setText(dateTimeText(now));
     cmdGetUpdates_Click();
     guarded([this] { m_work.ApplyAllUpdates(); });
 }
 
 void frmUpdate::cmdGetUpdates_Click()
 {
+    // Every check, by hand or by the timer, is the last check, whether or not the server
+    // answered; the next automatic one waits its full time from here, and ticks that arrive
+    // during this check do not start another.
+    m_lastCheck = platform::clock().now();
+    m_ui->txtLastCheck->setText(dateTimeText(m_lastCheck));
     guarded([this] { m_work.GetUpdates(); });
 }
 
@@ -191,9 +194,14 @@ void frmUpdate::cmdReGetUpdate_Click()
 
 void frmUpdate::cmdEditUpdatesFile_Click()
 {
-    QString error;
-    if (!platform::fileOpener().open(update::ProgramUpdate::ledgerPath(), &error))
-        platform::dialogs().message(error);
+    const QString ledger = update::ProgramUpdate::ledgerPath();
+    if (platform::fileOpener().open(ledger))
+        return;
+    // The opener's own error ("execv: ...") tells the administrator nothing; where the file is does.
+    platform::dialogs().message(QFileInfo::exists(ledger)
+                                    ? QStringLiteral("No program is associated with this file type, so the file was not opened. "
+                                                     "It is ") + platform::whereFileIs(ledger) + QStringLiteral("; open it from there.")
+                                    : platform::whereFileIs(ledger) + QStringLiteral(" does not exist."));
 }
 
 void frmUpdate::chkAuto_Click()

@@ -14,6 +14,7 @@
 #include "db/DbError.h"
 #include "db/SampleHospital.h"
 #include "dbupdate/ScriptEditText.h"
+#include "dbupdate/UpdateServerConn.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramFolder.h"
 
@@ -626,7 +627,7 @@ private Q_SLOTS:
         QFETCH(QString, table);
         db::Connection server;
         openSite(server, QStringLiteral("NRVX"));
-        QVERIFY(admin::addDefaultListView(server, QStringLiteral("Payroll"), table, m_dialogs));
+        QVERIFY(admin::addDefaultListView(server, QString(), QStringLiteral("Payroll"), table, m_dialogs));
         QCOMPARE(m_dialogs.texts(), QStringList{"Done default list."});
         const db::ResultSet r = server.query(QStringLiteral(
             "select TableName, ModuleTPX, FieldList, FieldSizes from NRVX..ListView where ViewName = 'EmployeeList'"));
@@ -637,11 +638,48 @@ private Q_SLOTS:
         QCOMPARE(r.rows.first().at(3).toString(), QStringLiteral("1000,1500,1500,2000"));
     }
 
-    void defaultListViewWithoutTheUpdateServer()
+    // The update server's connection is opened when nothing opened it yet; what fails names
+    // the connection and says why, instead of "Operation is not allowed when the object is closed.".
+    void defaultListViewNamesTheConnection_data()
     {
-        db::Connection closed;
-        QVERIFY(!admin::addDefaultListView(closed, QStringLiteral("Payroll"), QStringLiteral("tbPMaster"), m_dialogs));
-        QCOMPARE(m_dialogs.texts(), QStringList{"Operation is not allowed when the object is closed."});
+        QTest::addColumn<bool>("openFirst");
+        QTest::addColumn<QString>("host");        // under the test's folder; "@" is the site itself
+        QTest::addColumn<QString>("breakIt");
+        QTest::addColumn<QString>("begins");
+        QTest::addColumn<QString>("ends");
+        QTest::newRow("not open: opened for the host")
+            << false << "@" << QString() << "Done default list." << "Done default list.";
+        QTest::newRow("not open, host unreachable")
+            << false << "nosuchserver" << QString()
+            << "Default List Views could not use the update server's database connection (UpdateServerConn): it was not open, "
+               "and opening it failed. Cannot connect to update server. embedded:@/nosuchserver: "
+            << " Connect it in Admin Tools, Windows, DB Update (\"Update server\", \"1. Connect Update Server\") and try again.";
+        QTest::newRow("open, no list-view table")
+            << true << "@" << "DROP TABLE NRVX.dbo.ListView"
+            << "Default List Views could not add the row to NRVX..ListView on the update server's database connection "
+               "(UpdateServerConn) to embedded:@/site: Invalid object name 'NRVX..ListView'."
+            << "Invalid object name 'NRVX..ListView'.";
+    }
+    void defaultListViewNamesTheConnection()
+    {
+        QFETCH(bool, openFirst);
+        QFETCH(QString, host);
+        QFETCH(QString, breakIt);
+        QFETCH(QString, begins);
+        QFETCH(QString, ends);
+        const QString root = m_dir.path();
+        host = host == QLatin1String("@") ? QStringLiteral("embedded:") + siteFolder() : QStringLiteral("embedded:") + root + u'/' + host;
+        begins.replace(QStringLiteral("@"), root);
+        db::Connection server;
+        if (openFirst)
+            server.open(updateServerConnectionString(host));
+        if (!breakIt.isEmpty())
+            server.execute(breakIt);
+        QCOMPARE(admin::addDefaultListView(server, host, QStringLiteral("Payroll"), QStringLiteral("tbPMaster"), m_dialogs),
+                 begins == QLatin1String("Done default list."));
+        QCOMPARE(m_dialogs.shown.size(), 1);
+        const QString text = m_dialogs.shown.first().text;
+        QVERIFY2(text.startsWith(begins) && text.endsWith(ends), qPrintable(text));
     }
 
     void updateModule_data()

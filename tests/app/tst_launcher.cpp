@@ -184,16 +184,32 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs.shown.size(), 0);
     }
 
+    // The message names the module file that is missing, with its whole path; a file that is
+    // there but cannot be started gets the system's reason.
+    void missingModuleReportsAndEnablesItsButtonAgain_data()
+    {
+        QTest::addColumn<bool>("fileThere");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no such file") << false << "Not Installed. The module file %1 does not exist.";
+        QTest::newRow("file there, will not start") << true << "Not Installed. %1 could not be started: Permission denied";
+    }
     void missingModuleReportsAndEnablesItsButtonAgain()
     {
+        QFETCH(bool, fileThere);
+        QFETCH(QString, text);
         auto w = launcher();
-        m_launcher.failing.append(m_root.filePath(QStringLiteral("HR/Payroll.exe")));
+        const QString program = m_root.filePath(QStringLiteral("HR/Payroll.exe"));
+        if (fileThere)
+            touch(program);
+        m_launcher.failing.append(program);
+        m_launcher.failureText = fileThere ? QStringLiteral("Permission denied") : QStringLiteral("File not found");
         QPushButton *b = button(w.get(), QStringLiteral("Payroll"));
         b->click();
         QCOMPARE(m_dialogs.shown.size(), 1);
         QCOMPARE(m_dialogs.shown.first().title, QStringLiteral("Not Installed"));
-        QCOMPARE(m_dialogs.shown.first().text, QStringLiteral("Not Installed. \\..\\\\HR\\Payroll.exe exists."));
+        QCOMPARE(m_dialogs.shown.first().text, text.arg(QDir::toNativeSeparators(program)));
         QVERIFY(b->isEnabled());
+        QFile::remove(program);
     }
 
     void checkModulesExistColours()

@@ -222,21 +222,27 @@ private Q_SLOTS:
         fx.local.execute(QStringLiteral("create table Build_File.dbo.DBUpdates (ID bigint IDENTITY (1, 1) NOT NULL, Version varchar(88), Script text)"));
         fx.local.execute(QStringLiteral("insert into Build_File.dbo.DBUpdates (Version, Script) values ('7', 'x')"));
         job.updateLogDB();
-        QVERIFY(fx.log.isEmpty());
+        QCOMPARE(fx.log, (QStringList{
+                             "Added Build_File.dbo.DBUpdates.RunStatus, set to 1 for every script in it.",
+                             "Added Build_File.dbo.DBUpdates.Success, set to 1 for every script in it.",
+                             "Added the index DBUpdates_byVersion to Build_File.dbo.DBUpdates."}));
         QCOMPARE(fx.localStatus("7", "RunStatus").toString(), QStringLiteral("1"));
         QCOMPARE(fx.localStatus("7", "Success").toString(), QStringLiteral("1"));
         // The older store also gets the index by version that a new one is made with.
         QCOMPARE(fx.local.query(QStringLiteral("select name from sys.indexes where object_id = object_id('DBUpdates') and name is not null")).rows,
                  (QVector<db::Row>{{QStringLiteral("DBUpdates_byVersion")}}));
-        // Again, after a new script arrived: the two columns and the index exist, each failure
-        // is logged, and the new script stays pending instead of being marked as run.
+        // Again, after a new script arrived: the two columns and the index exist and the log
+        // says so (not the engine's errors), and the new script stays pending instead of
+        // being marked as run.
         fx.local.execute(QStringLiteral("insert into Build_File.dbo.DBUpdates (Version, Script) values ('8', 'y')"));
+        fx.log.clear();
         job.updateLogDB();
-        QCOMPARE(fx.log.size(), 3);
+        QCOMPARE(fx.log, (QStringList{"Build_File.dbo.DBUpdates already has the column RunStatus.",
+                                      "Build_File.dbo.DBUpdates already has the column Success.",
+                                      "Build_File.dbo.DBUpdates already has the index DBUpdates_byVersion."}));
         QVERIFY(fx.localStatus("8", "RunStatus").isNull());
         QVERIFY(fx.localStatus("8", "Success").isNull());
         QCOMPARE(fx.localStatus("7", "Success").toString(), QStringLiteral("1"));
-        QVERIFY(fx.log.at(0).contains(QStringLiteral("must be unique")));
     }
 
 private:

@@ -313,7 +313,8 @@ private Q_SLOTS:
         QTest::newRow("no clash: an empty script, still opened") << "Billing..tbbillopdailyout" << true << 1 << "0" << none << true;
         QTest::newRow("no program for the file")
             << "Station..tbnurselogbook" << false << 3 << "2"
-            << QStringList{"File Association Error|This file is not associated with a program!"} << true;
+            << QStringList{"File Association Error|This file is not associated with a program! The script was written to "
+                           "Update.SQL in the folder @; open it from there to review it before it is run."} << true;
         QTest::newRow("not a table name")
             << "x; drop table y" << true << 0 << "0"
             << QStringList{"Fix DB|" + refnums::notATableNameMessage("x; drop table y")} << false;
@@ -365,8 +366,9 @@ private Q_SLOTS:
         QStringList shown;
         for (const auto &s : dialogs.shown)
             shown.append(s.title + u'|' + s.text);
-        QCOMPARE(shown, messages);
         const QString script = site.path(QStringLiteral("Update.SQL"));
+        messages.replaceInStrings(QStringLiteral("@"), QDir::toNativeSeparators(QFileInfo(script).absolutePath()));
+        QCOMPARE(shown, messages);
         QCOMPARE(opener.opened, opened ? QStringList{script} : QStringList{});
         QCOMPARE(QFile::exists(script), opened);
         if (count.toInt() > 0) {

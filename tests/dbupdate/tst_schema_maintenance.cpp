@@ -14,6 +14,7 @@
 #include "dbupdate/SchemaJobs.h"
 
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
@@ -88,6 +89,72 @@ private Q_SLOTS:
         QCOMPARE(site.local.scalar(QStringLiteral("SELECT CivilStatus FROM build_file..tbcocivilstatus WHERE civilstatusID = 7")).toString(),
                  QStringLiteral("Annulled"));
         QCOMPARE(site.dialogs.texts(), (QStringList{"Done.", "Done."}));
+    }
+
+    // "Done." only when every statement ran; otherwise how many failed. Each field added is
+    // named by its table and column, and only once it was added.
+    void demographicsSaysDoneOnlyWhenEverythingRan_data()
+    {
+        QTest::addColumn<bool>("ranBefore");
+        QTest::addColumn<QString>("breakIt");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("failureInBox");
+        const QString two = QStringLiteral("2 statements failed; each is listed with its error in the result box. The other statements ran.");
+        // The first run does not widen the two tbmaster2 columns it is about to add.
+        QTest::newRow("sample hospital, first run")
+            << false << QString() << "Done." << "Not widened, not there: patient_data.dbo.tbmaster2.MotherEmpAddress";
+        QTest::newRow("second run") << true << QString() << "Done." << QString();
+        QTest::newRow("a column of another name: two deletes fail")
+            << true << "DROP TABLE build_file..tbcocivilstatus; CREATE TABLE build_file..tbcocivilstatus (ID int, CivilStatus varchar(50))"
+            << two << "Invalid column name 'civilstatusID'.";
+        QTest::newRow("one table missing")
+            << true << "DROP TABLE patient_data..tbHisMaster2"
+            << "1 statement failed; each is listed with its error in the result box. The other statements ran."
+            << "ALTER TABLE  PATIENT_DATA..tbHisMaster2  ADD  IdNum  VARCHAR(20) NULL";
+    }
+    void demographicsSaysDoneOnlyWhenEverythingRan()
+    {
+        QFETCH(bool, ranBefore);
+        QFETCH(QString, breakIt);
+        QFETCH(QString, message);
+        QFETCH(QString, failureInBox);
+        SchemaSiteFixture site;
+        if (ranBefore) {
+            Demographics(*site.statements);
+            site.dialogs.shown.clear();
+            site.box.clear();
+        }
+        for (const QString &statement : breakIt.split(u';', Qt::SkipEmptyParts))
+            site.local.execute(statement);
+        const char *const tables[] = {"tbPatient",         "tbOutPatient", "tbpatientinformant", "tbpatientGuarantor",
+                                      "tbmaster",          "tbmaster2",    "tbHisMaster",        "tbHisMaster2"};
+        // Two texts: the embedded engine keeps the column list of a "SELECT *" text it has seen.
+        const auto columnsNow = [&site](const char *table, const char *where) {
+            try {
+                return site.local.query(QStringLiteral("SELECT * FROM patient_data..") + QLatin1String(table) + QLatin1String(where)).columns;
+            } catch (const db::DbError &) {
+                return QStringList();   // the table the row dropped
+            }
+        };
+        QMap<QString, QStringList> before;
+        for (const char *table : tables)
+            before[QLatin1String(table)] = columnsNow(table, " WHERE 2=3");
+
+        Demographics(*site.statements);
+
+        QCOMPARE(site.dialogs.texts(), QStringList{message});
+        if (!failureInBox.isEmpty())
+            QVERIFY2(site.boxHas(failureInBox), qPrintable(site.box.join(u'\n')));
+        QStringList added;
+        for (const char *table : tables)
+            for (const QString &column : columnsNow(table, " WHERE 3=4"))
+                if (!before.value(QLatin1String(table)).contains(column, Qt::CaseInsensitive))
+                    added << QStringLiteral("New Added Fields: ") + QLatin1String(table) + u'.' + column;
+        QVERIFY(ranBefore ? added.size() <= 1 : added.size() >= 40);
+        QStringList said = site.box.filter(QStringLiteral("New Added Fields"));
+        added.sort(Qt::CaseInsensitive);
+        said.sort(Qt::CaseInsensitive);
+        QCOMPARE(said.join(u'\n').toLower(), added.join(u'\n').toLower());
     }
 
     // Each job meets a table that is not there: the failure is reported where that job

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,10 +21,13 @@
 namespace {
 struct RecordingOpener : platform::FileOpener {
     QStringList opened;
-    bool open(const QString &path, QString *) override
+    bool associated = true;   // false: no program handles the file type, as on a bare desktop
+    bool open(const QString &path, QString *error) override
     {
         opened.append(path);
-        return true;
+        if (!associated && error)
+            *error = QStringLiteral("execv: No such file or directory");
+        return associated;
     }
 };
 } // namespace
@@ -159,11 +163,18 @@ private Q_SLOTS:
         else
             update::updateServer().txtfldrname = QStringLiteral("nosuchfolder");
         auto w = window();
+        // "Last check" is the time of the check just made, even one that failed.
+        m_clock.advanceSecs(300);
         child<QPushButton>(w.get(), "cmdGetUpdates")->click();
+        QCOMPARE(child<QLineEdit>(w.get(), "txtLastCheck")->text(), QLocale().toString(m_clock.now(), QLocale::ShortFormat));
         QVERIFY(site.log.content.contains(serverDown ? QStringLiteral("Http not open.") : QStringLiteral("Request Fail")));
         QVERIFY(child<QGroupBox>(w.get(), "fraInfo")->isVisibleTo(w.get()));
         const QString info = child<QLabel>(w.get(), "lblINFO")->text();
         QVERIFY2(info.contains(what), qPrintable(info));
+        // ... and where to change it.
+        QVERIFY2(info.endsWith(QStringLiteral(" The update server is set in Admin Tools, Settings, Update Server "
+                                              "(double-click it for IP Server, then Connect).")),
+                 qPrintable(info));
         QVERIFY2(info.contains(update::updateServer().txtip), qPrintable(info));
         QVERIFY2(info.contains(reason, Qt::CaseInsensitive), qPrintable(info));
         QVERIFY(!info.contains(QStringLiteral("No new updates.")));
@@ -293,12 +304,31 @@ private Q_SLOTS:
         QVERIFY(w->close());
     }
 
+    // With no program for the file type, the message says where the ledger is, instead of
+    // the opener's "execv: No such file or directory".
+    void editUpdatesFileAndManualUpdate_data()
+    {
+        QTest::addColumn<bool>("associated");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("opened") << true << QString();
+        QTest::newRow("no program for the file type")
+            << false
+            << "No program is associated with this file type, so the file was not opened. "
+               "It is InstalledUpdates.txt in the folder %1; open it from there.";
+    }
     void editUpdatesFileAndManualUpdate()
     {
+        QFETCH(bool, associated);
+        QFETCH(QString, message);
         UpdateFixture site(m_server);
         auto w = window();
+        const QStringList before = site.dialogs.texts();
+        m_opener.associated = associated;
         child<QPushButton>(w.get(), "cmdEditUpdatesFile")->click();
+        m_opener.associated = true;
         QCOMPARE(m_opener.opened, QStringList{site.programFolder() + QStringLiteral("/InstalledUpdates.txt")});
+        QCOMPARE(site.dialogs.texts().mid(before.size()),
+                 message.isEmpty() ? QStringList() : QStringList{message.arg(QDir::toNativeSeparators(site.programFolder()))});
         auto *modules = child<QListWidget>(w.get(), "lstModules");
         QVERIFY(!modules->isVisibleTo(w.get()));
         child<QCheckBox>(w.get(), "chkManualUpdate")->click();

@@ -274,7 +274,9 @@ private Q_SLOTS:
         QTest::newRow("newer server copy") << 1 << false << true << "was updated to the server copy of 11/21/2026 08:00:00. The old file was kept as ";
         QTest::newRow("same day, later hour") << 0 << false << false << "is already current";
         QTest::newRow("older server copy") << -3 << false << false << "is already current";
-        QTest::newRow("server down") << 99 << false << false << "was not updated: the update server 127.0.0.1:";
+        QTest::newRow("server down") << 99 << false << false << "This program, %1, was not updated: the update server %2 cannot be "
+                                                                   "reached. The update server is set in Admin Tools, Settings, "
+                                                                   "Update Server (double-click it for IP Server, then Connect).";
         QTest::newRow("running program replaced") << 1 << true << true << ". The program restarts now.";
     }
     void getUpdatesReplacesOnlyWhatIsNewer()
@@ -300,7 +302,11 @@ private Q_SLOTS:
 
         QCOMPARE(site.dialogs.shown.size(), 1);
         QCOMPARE(site.dialogs.shown.first().title, QStringLiteral("Update Module"));
-        QVERIFY2(site.dialogs.shown.first().text.contains(report), qPrintable(site.dialogs.shown.first().text));
+        if (serverDay == 99)   // the whole text: this program's own file, not the one the server would name
+            QCOMPARE(site.dialogs.shown.first().text,
+                     report.arg(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()), update::updateServer().txtip));
+        else
+            QVERIFY2(site.dialogs.shown.first().text.contains(report), qPrintable(site.dialogs.shown.first().text));
         QCOMPARE(UpdateFixture::read(target), replaced ? QByteArray("new") : QByteArray("old"));
         QCOMPARE(QFile::permissions(target), exe);
         QCOMPARE(QFileInfo::exists(target + u'1'), replaced);
