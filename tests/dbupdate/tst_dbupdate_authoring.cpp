@@ -12,6 +12,7 @@
 #include "dbupdate/UpdateDB.h"
 #include "dbupdate/frmDoUpdate.h"
 #include "dbupdate/frmUpdateDB.h"
+#include "db/FieldText.h"
 #include "db/SqlTool.h"
 #include "platform/ProgramFolder.h"
 #include "update/ComponentList.h"
