@@ -121,8 +121,8 @@ QString dateKey(const QVariant &v)
 }
 
 // The next free number of a shared one: R & "XW", then R & "XW2", "XW3" ... skipping any that
-// the table already holds or that an earlier admission was given.
-QString nextFreeNumber(const QString &refNum, int &suffix, QSet<QString> &taken)
+// `taken` says the table already holds or an earlier admission was given.
+QString nextFreeNumber(const QString &refNum, int &suffix, const std::function<bool(const QString &)> &taken)
 {
     QString base = refNum;
     while (base.endsWith(u' '))
@@ -130,11 +130,8 @@ QString nextFreeNumber(const QString &refNum, int &suffix, QSet<QString> &taken)
     for (;;) {
         const QString candidate = base + QStringLiteral("XW") + (suffix > 1 ? QString::number(suffix) : QString());
         ++suffix;
-        const QString key = refnums::collationKey(candidate);
-        if (!taken.contains(key)) {
-            taken.insert(key);
+        if (!taken(refnums::collationKey(candidate)))
             return candidate;
-        }
     }
 }
 
@@ -157,38 +154,58 @@ RefNumCheck CheckRefNums(db::Connection &conn, const QString &table, const QStri
     }
 
     // The rows of each reference number as the database compares them (letter case and
-    // trailing blanks ignored), whatever order the engine sorted the variants in.
+    // trailing blanks ignored), whatever order the engine sorted the variants in. The rows of
+    // a number mostly come one after the other, so the look-up is skipped while the key stays;
+    // each group is a chain through `next`, so a number used once costs no list of its own.
     const int count = int(check.rows.rows.size());
-    QSet<QString> taken;
-    QHash<QString, QVector<int>> uses;
-    QStringList order;
-    taken.reserve(count);
+    struct Group {
+        int first = -1;
+        int last = -1;
+        int size = 0;
+        bool repairable = false;
+    };
+    QHash<QString, int> groupOf;   // every number the table holds, by key
+    QVector<Group> groups;
+    QVector<int> next(count, -1);
+    groupOf.reserve(count);
+    QString previousKey;
+    int current = -1;
     for (int row = 0; row < count; ++row) {
         if (yield && (row & 0x3fff) == 0x3fff)
             yield();
         const QString ref = db::fieldText(check.rows.rows.at(row).value(0));
-        const QString key = refnums::collationKey(ref);
-        taken.insert(key);
-        if (key.trimmed().isEmpty() || isReceiptNumber(ref))
-            continue;
-        auto it = uses.find(key);
-        if (it == uses.end()) {
-            order.append(key);
-            it = uses.insert(key, {});
+        QString key = refnums::collationKey(ref);
+        if (current < 0 || key != previousKey) {
+            auto it = groupOf.constFind(key);
+            if (it == groupOf.cend()) {
+                it = groupOf.insert(key, int(groups.size()));
+                groups.append({row, row, 0, !key.trimmed().isEmpty() && !isReceiptNumber(ref)});
+            }
+            current = it.value();
+            previousKey = std::move(key);
         }
-        it->append(row);
+        Group &g = groups[current];
+        if (g.size > 0)
+            next[g.last] = row;
+        g.last = row;
+        ++g.size;
     }
 
+    QSet<QString> given;   // new numbers handed out so far
+    const auto taken = [&](const QString &key) { return groupOf.contains(key) || given.contains(key); };
+    const auto cell = [&](int row, int column) { return db::fieldText(check.rows.rows.at(row).value(column)); };
     QString script;
-    for (const QString &key : std::as_const(order)) {
-        QVector<int> &rows = uses[key];
-        if (rows.size() < 2)
+    for (const Group &g : std::as_const(groups)) {
+        if (!g.repairable || g.size < 2)
             continue;
+        QVector<int> rows;
+        rows.reserve(g.size);
+        for (int row = g.first; row >= 0; row = next[row])
+            rows.append(row);
         // The earliest transaction's admission keeps the number.
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
             return dateKey(check.rows.rows.at(a).value(3)) < dateKey(check.rows.rows.at(b).value(3));
         });
-        const auto cell = [&](int row, int column) { return db::fieldText(check.rows.rows.at(row).value(column)); };
         const QString owner = refnums::collationKey(cell(rows.first(), 1));
         QHash<QString, QString> renamed;   // admission -> its new number
         QSet<QString> written;             // admission and number as written, one block each
@@ -200,8 +217,11 @@ RefNumCheck CheckRefNums(db::Connection &conn, const QString &table, const QStri
             if (admission == owner)
                 continue;
             auto it = renamed.find(admission);
-            if (it == renamed.end())
-                it = renamed.insert(admission, nextFreeNumber(ref, suffix, taken));
+            if (it == renamed.end()) {
+                const QString number = nextFreeNumber(ref, suffix, taken);
+                given.insert(refnums::collationKey(number));
+                it = renamed.insert(admission, number);
+            }
             check.clashes.append({row, ref, id, it.value()});
             if (!written.contains(id + u'\n' + ref)) {
                 written.insert(id + u'\n' + ref);
