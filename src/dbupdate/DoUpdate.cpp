@@ -164,8 +164,8 @@ bool DoUpdate::cmdRunUpdate(int index)
     if (!fields.script.isEmpty()) {
         if (index == 0)
             attempt([&] {
-                m_env.local->execute(QStringLiteral("Update Build_File.dbo.DBUpdates set RunStatus ='1' where version = '")
-                                     + fields.version + u'\'');
+                m_env.local->execute(QStringLiteral("Update Build_File.dbo.DBUpdates set RunStatus ='1' where version = ")
+                                     + authoring::sqlLiteral(fields.version));
             });
         db::Connection &conn = index == 2 ? *m_env.server : *m_env.local;
         TokenWalker walker(prepareScriptText(fields.script), BatchSeparator);
@@ -186,7 +186,7 @@ bool DoUpdate::cmdRunUpdate(int index)
             const QString mark = success ? QStringLiteral("1") : QStringLiteral("0");
             attempt([&] {
                 m_env.local->execute(QStringLiteral("Update Build_File.dbo.DBUpdates set success ='") + mark
-                                     + QStringLiteral("' where version = '") + fields.version + u'\'');
+                                     + QStringLiteral("' where version = ") + authoring::sqlLiteral(fields.version));
             });
         }
     }

@@ -9,10 +9,10 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
-#include <QSaveFile>
 
 namespace refnums {
 
@@ -105,10 +105,6 @@ QString writeScript(const QString &path, const QByteArray &script)
         return file.errorString() + u' ' + path;
     return QString();
 }
-
-} // namespace
-
-namespace {
 
 // A transaction date as the check orders by it: NULL first, then by time.
 QString dateKey(const QVariant &v)
