@@ -79,7 +79,8 @@ std::optional<AuditQuery> cancelledTransQuery(const CancelledTransOptions &optio
         return std::nullopt;
     if (start.isValid() && end.isValid() && start > end) {
         if (error)
-            *error = StartAfterEndText;
+            *error = QStringLiteral("Start Date %1, End Date %2: %3.")
+                         .arg(options.startDate.trimmed(), options.endDate.trimmed(), StartAfterEndText);
         return std::nullopt;
     }
     if (start.isValid()) {

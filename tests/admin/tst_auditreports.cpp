@@ -90,7 +90,8 @@ private Q_SLOTS:
         QTest::newRow("quote in the start date") << "12/01/2026' or '1'='1" << "" << "Start Date is not a date (mm/dd/yyyy): 12/01/2026' or '1'='1";
         QTest::newRow("statement in the end date") << "" << "12/01/2026'; DROP TABLE x--" << "End Date is not a date (mm/dd/yyyy): 12/01/2026'; DROP TABLE x--";
         QTest::newRow("day and month swapped") << "31/12/2026" << "" << "Start Date is not a date (mm/dd/yyyy): 31/12/2026";
-        QTest::newRow("start after end") << "12/02/2026" << "12/01/2026" << StartAfterEndText;
+        QTest::newRow("start after end") << "12/02/2026" << "12/01/2026"
+                                         << "Start Date 12/02/2026, End Date 12/01/2026: " + StartAfterEndText + '.';
         QTest::newRow("valid dates") << "02/28/2026" << "12/31/2026" << "";
     }
 
