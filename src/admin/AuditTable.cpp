@@ -1,5 +1,7 @@
 #include "admin/AuditTable.h"
 
+#include <QRegularExpression>
+
 void AuditTable::reset(const QStringList &columnHeaders)
 {
     headers = columnHeaders;
@@ -51,11 +53,22 @@ void ColourRequestRow(AuditTable &table, int row, int colour, bool wholeStatus)
 
 namespace {
 
+// A spreadsheet opens a cell beginning with one of these as a formula. Numbers stay as they
+// are ("-150.00", "+5", "-1,234.50"); any other such text gets an apostrophe in front, which
+// spreadsheets take as "this is text".
+bool readAsFormula(const QString &text)
+{
+    static const QString leads = QStringLiteral("=+-@");
+    static const QRegularExpression number(QStringLiteral(R"(^[+-]?((\d{1,3}(,\d{3})+|\d+)(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
+    return !text.isEmpty() && leads.contains(text.front()) && !number.match(text).hasMatch();
+}
+
 QString csvField(const QString &text)
 {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+    const bool formula = readAsFormula(text);
+    if (!formula && !text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
         return text;
-    QString quoted = text;
+    QString quoted = formula ? u'\'' + text : text;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
 }

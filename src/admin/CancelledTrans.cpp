@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int Red = 255;
+// The last day a SQL Server datetime can hold.
+const QDate LastDay(9999, 12, 31);
 constexpr int Green = 65280;
 
 enum Column { TransDate, RevenueID, Amount, PaymentFor, Status, Particulars, HostName, EncoderID, CancelledBy,
@@ -75,12 +77,19 @@ std::optional<AuditQuery> cancelledTransQuery(const CancelledTransOptions &optio
     QDate start, end;
     if (!dateOf(options.startDate, "Start Date", &start) || !dateOf(options.endDate, "End Date", &end))
         return std::nullopt;
+    if (start.isValid() && end.isValid() && start > end) {
+        if (error)
+            *error = QStringLiteral("Start Date %1, End Date %2: %3.")
+                         .arg(options.startDate.trimmed(), options.endDate.trimmed(), StartAfterEndText);
+        return std::nullopt;
+    }
     if (start.isValid()) {
         q.sql += QStringLiteral(" and TransDate >= ?");
         q.params.append(QDateTime(start, QTime(0, 0)));
     }
-    if (end.isValid()) {
-        // Before the next midnight, so that the last second's fractions are in as well.
+    // Before the next midnight, so that the last second's fractions are in as well. The last
+    // day of the calendar has no next day the date type can hold: nothing lies beyond it.
+    if (end.isValid() && end < LastDay) {
         q.sql += QStringLiteral(" and TransDate < ?");
         q.params.append(QDateTime(end.addDays(1), QTime(0, 0)));
     }

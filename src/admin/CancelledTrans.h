@@ -26,8 +26,11 @@ struct AuditQuery {
 // A typed date ("mm/dd/yyyy", one-digit month or day allowed); an invalid QDate otherwise.
 QDate parseAuditDate(const QString &text);
 
+inline const QString StartAfterEndText = QStringLiteral("the start date is after the end date");
+
 // The query for `options`, or nothing (with *error saying which box holds what) when a
-// non-empty box is not a date. A start date counts from the start of that day; an end date
+// non-empty box is not a date, or one holding StartAfterEndText (with both dates) when the
+// range is reversed. A start date counts from the start of that day; an end date
 // includes the whole of that day.
 std::optional<AuditQuery> cancelledTransQuery(const CancelledTransOptions &options, QString *error);
 

@@ -12,18 +12,29 @@ namespace demo {
 
 namespace {
 
+// A folder that `demo` made: DIR/db beside DIR/DBServer.txt, holding the sample hospital.
+bool isDemoStore(const QString &folder)
+{
+    const QFileInfo db(folder);
+    return db.fileName() == u"db" && QFileInfo::exists(db.absolutePath() + QStringLiteral("/DBServer.txt"))
+        && db::sampleHospitalExists(db.absoluteFilePath());
+}
+
 // The database-update window connects to the host of the "UpdateServer" setting. The sample
-// hospital carries an Updates store of its own, so the demo points the setting there, unless
-// the operator chose a server (a setting that names a demo folder since removed counts as
-// unchosen).
+// hospital carries an Updates store of its own, and the demo uses it for this run, unless the
+// operator chose a server. The setting is per user, so it is not stored: a second demo site
+// of the same user, even one running at the same time, keeps to its own store. A setting that
+// names a demo's store (one an earlier version stored) or a folder since removed counts as
+// unchosen.
 void pointUpdateServerAt(const QString &dbFolder)
 {
     const QString current = settings::updateServer();
     const QString embedded = QStringLiteral("embedded:");
+    const QString folder = current.startsWith(embedded) ? current.mid(embedded.size()) : QString();
     const bool chosen = current != settings::DefaultUpdateServer
-        && !(current.startsWith(embedded) && !QFileInfo(current.mid(embedded.size())).isDir());
+        && !(!folder.isEmpty() && (!QFileInfo(folder).isDir() || isDemoStore(folder)));
     if (!chosen)
-        settings::write(settings::UpdateServer, embedded + dbFolder);
+        settings::overrideForThisRun(settings::UpdateServer, embedded + dbFolder);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "config/Settings.h"
 #include "config/Val.h"
 
+#include <QHash>
+
 namespace settings {
 
 namespace {
@@ -41,8 +43,31 @@ Setting placement(const QString &caption, const QString &key)
     return {Dezi, caption, key, QString(), Conversion::Numeric};
 }
 
+namespace {
+QHash<QString, QString> &runOverrides()
+{
+    static QHash<QString, QString> values;
+    return values;
+}
+QString overrideKey(const Setting &s)
+{
+    return s.app + u'\n' + s.section + u'\n' + s.key;
+}
+} // namespace
+
+void overrideForThisRun(const Setting &s, const QString &value)
+{
+    if (value.isNull())
+        runOverrides().remove(overrideKey(s));
+    else
+        runOverrides().insert(overrideKey(s), value);
+}
+
 QString readText(const Setting &s)
 {
+    const auto it = runOverrides().constFind(overrideKey(s));
+    if (it != runOverrides().cend())
+        return it.value();
     return GetSetting(s.app, s.section, s.key, s.defaultValue);
 }
 
@@ -59,6 +84,7 @@ int readInt(const Setting &s)
 
 void write(const Setting &s, const QString &value)
 {
+    runOverrides().remove(overrideKey(s));
     SaveSetting(s.app, s.section, s.key, value);
 }
 

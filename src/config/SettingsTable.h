@@ -46,6 +46,10 @@ Setting okeyRev(int index);
 // Window placement under "DEZI", section = the window's caption.
 Setting placement(const QString &caption, const QString &key);  // key: Width, Height, Left, Top, WinState
 
+// For this run of the program only: reads of `s` give `value`, and nothing is stored, so other
+// runs of the same user keep their own. A write of `s` ends it; a null `value` too.
+void overrideForThisRun(const Setting &s, const QString &value);
+
 // Raw text (the default when absent) and the value after the setting's conversion.
 QString readText(const Setting &s);
 int readInt(const Setting &s);

@@ -20,7 +20,7 @@
 
 namespace {
 const QString Usage = QStringLiteral("db-update [--update-server HOST] [--status [--tsv]]   run one automatic database update cycle, "
-                                     "or report the scripts' state (exit 0 all run, 1 failed, 2 pending)");
+                                     "or report the scripts' state (exit 0 all run, 1 failed or interrupted, 2 pending or newer on the server)");
 
 int reportStatus(const QString &host, bool tsv, QTextStream &out, QTextStream &err)
 {
@@ -152,9 +152,9 @@ int runExportScriptsCommand(const QStringList &args, QTextStream &out, QTextStre
     if (dir.isEmpty())
         dir = platform::programFolder();
     dir = QDir::cleanPath(QFileInfo(dir).absoluteFilePath());
-    if (!QFileInfo(dir).isDir()) {
-        err << "export-scripts: no such folder " << QDir::toNativeSeparators(dir) << "\n";
-        return 2;
+    if (!QFileInfo(dir).isDir() && !QDir().mkpath(dir)) {
+        err << "export-scripts: cannot create the folder " << QDir::toNativeSeparators(dir) << "\n";
+        return 1;
     }
 
     platform::ConsoleDialogs console;

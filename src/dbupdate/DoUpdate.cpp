@@ -1,5 +1,6 @@
 #include "dbupdate/DoUpdate.h"
 
+#include "config/ConfigError.h"
 #include "config/NextToken.h"
 #include "config/TextFile.h"
 #include "config/Val.h"
@@ -24,6 +25,12 @@ QString fieldText(const db::Recordset &rs, const QString &name)
     return db::fieldText(rs.field(name));
 }
 
+
+// A local save refused because of the script's version.
+class VersionRefused : public ConfigError {
+public:
+    using ConfigError::ConfigError;
+};
 
 QString toGraveAccents(QString script)
 {
@@ -85,6 +92,7 @@ bool DoUpdate::LoadUpdate(const QString &idField, int serverIdx)
         fields.description = fieldText(rs, QStringLiteral("Description"));
         fields.script = fieldText(rs, QStringLiteral("Script"));
         fields.by = fieldText(rs, QStringLiteral("By"));
+        m_loadedLocalId = serverIdx == 0 ? fieldText(rs, QStringLiteral("ID")) : QString();
         if (onLoaded)
             onLoaded();
         rs.close();
@@ -156,8 +164,8 @@ bool DoUpdate::cmdRunUpdate(int index)
     if (!fields.script.isEmpty()) {
         if (index == 0)
             attempt([&] {
-                m_env.local->execute(QStringLiteral("Update Build_File.dbo.DBUpdates set RunStatus ='1' where version = '")
-                                     + fields.version + u'\'');
+                m_env.local->execute(QStringLiteral("Update Build_File.dbo.DBUpdates set RunStatus ='1' where version = ")
+                                     + authoring::sqlLiteral(fields.version));
             });
         db::Connection &conn = index == 2 ? *m_env.server : *m_env.local;
         TokenWalker walker(prepareScriptText(fields.script), BatchSeparator);
@@ -172,11 +180,15 @@ bool DoUpdate::cmdRunUpdate(int index)
             }
             attempt([&] { conn.execute(batch); });
         }
-        if (success)
+        // A run that ended with a batch error says so ('0'), so that it stays apart from one
+        // that started and never finished (Success still NULL).
+        if (success || index == 0) {
+            const QString mark = success ? QStringLiteral("1") : QStringLiteral("0");
             attempt([&] {
-                m_env.local->execute(QStringLiteral("Update Build_File.dbo.DBUpdates set success ='1' where version = '")
-                                     + fields.version + u'\'');
+                m_env.local->execute(QStringLiteral("Update Build_File.dbo.DBUpdates set success ='") + mark
+                                     + QStringLiteral("' where version = ") + authoring::sqlLiteral(fields.version));
             });
+        }
     }
     if (!success)
         ++m_failedRuns;
@@ -198,6 +210,12 @@ bool DoUpdate::cmdSaveUpdate(int index)
         case 1: saveToLocal(script); break;
         default: saveToFiles(index, script); break;
         }
+    } catch (const VersionRefused &e) {
+        // The author can correct the version at once: said where the window is, and logged.
+        m_env.write(e.description());
+        if (Mode == 0)
+            m_env.ask().message(e.description());
+        return false;
     } catch (const std::exception &e) {
         m_env.write(errorDescription(e));
         return false;
@@ -257,13 +275,45 @@ void DoUpdate::saveToServer(const QString &script)
 
 void DoUpdate::saveToLocal(const QString &script)
 {
-    db::Recordset rs = m_env.local->openRecordset(
-        QStringLiteral("SELECT   * FROM Build_File.dbo.DBUpdates where Version=") + authoring::sqlLiteral(fields.id),
-        db::CursorType::Dynamic, db::LockType::Optimistic);
-    if (rs.eof()) {
-        rs.addNew();
-        rs.setField(QStringLiteral("Version"), fields.id);
+    db::Connection &local = *m_env.local;
+    // A script copied from the update server is kept under its master number (txtUpdateID).
+    // A new script, or a local row opened in the window, is kept under the version the window
+    // shows, which no other local script may have: the runner and the status read scripts by
+    // version.
+    const bool openedRow = !m_loadedLocalId.isEmpty() && fields.id == m_loadedLocalId;
+    if (!fields.id.isEmpty() && !openedRow) {
+        db::Recordset rs = local.openRecordset(
+            QStringLiteral("SELECT   * FROM Build_File.dbo.DBUpdates where Version=") + authoring::sqlLiteral(fields.id),
+            db::CursorType::Dynamic, db::LockType::Optimistic);
+        if (rs.eof()) {
+            rs.addNew();
+            rs.setField(QStringLiteral("Version"), fields.id);
+        }
+        rs.setField(QStringLiteral("DateTime"), platform::clock().now());
+        setStoredFields(rs, script);
+        rs.update();
+        return;
     }
+    const QString version = fields.version.trimmed();
+    if (version.isEmpty())
+        throw VersionRefused(QStringLiteral("The script has no version: type its number in the version box before saving it "
+                                            "in the local store."));
+    const db::ResultSet same =
+        local.query(QStringLiteral("SELECT ID FROM Build_File.dbo.DBUpdates where Version=?"), {version});
+    for (const db::Row &row : same.rows) {
+        const QString id = db::fieldText(row.value(0));
+        if (!openedRow || id != m_loadedLocalId)
+            throw VersionRefused(QStringLiteral("Version %1 is already used by another script of the local store (ID %2): "
+                                                "give this script another version.")
+                                     .arg(version, id));
+    }
+    db::Recordset rs = local.openRecordset(
+        QStringLiteral("SELECT   * FROM Build_File.dbo.DBUpdates where ID=")
+            + authoring::sqlLiteral(openedRow ? m_loadedLocalId : QStringLiteral("0")),
+        db::CursorType::Dynamic, db::LockType::Optimistic);
+    if (rs.eof())
+        rs.addNew();
+    rs.setField(QStringLiteral("Version"), version);
     rs.setField(QStringLiteral("DateTime"), platform::clock().now());
     setStoredFields(rs, script);
     rs.update();
@@ -278,9 +328,10 @@ void DoUpdate::saveToFiles(int index, const QString &script)
         out.append(ScriptFiles::AllScriptsInsert, statement);
         return;
     }
-    const QString withGo = script + QStringLiteral("\r\nGO\r\n");
-    out.append(ScriptFiles::AllScripts, withGo);
-    out.append(ScriptFiles::AllScriptsInsert, authoring::insertStatement(fields, withGo, QStringLiteral("   ")));
+    out.append(ScriptFiles::AllScripts, script + QStringLiteral("\r\nGO\r\n"));
+    // The text as stored: replaying the file gives back the very script, not one with a GO
+    // line more.
+    out.append(ScriptFiles::AllScriptsInsert, authoring::insertStatement(fields, script, QStringLiteral("   ")));
 }
 
 void DoUpdate::proposeVersion()

@@ -62,7 +62,9 @@ public:
     // download failed or a batch raised an error.
     bool cmdRunUpdate(int index);
 
-    // 0 stores the script in the server store, 1 copies it into the local store, 2 writes its
+    // 0 stores the script in the server store, 1 copies it into the local store (a server
+    // script under its number, a new or opened local script under fields.version, which no
+    // other local script may have), 2 writes its
     // insert statement to updatescripts\<id>.txt and ALLScriptsInsert.txt, 3 adds it to
     // ALLScripts.txt and ALLScriptsInsert.txt. Returns false when the save failed (the error
     // went to the log and the window stays open).
@@ -87,6 +89,7 @@ private:
 
     DbUpdateEnv m_env;
     int m_failedRuns = 0;
+    QString m_loadedLocalId;   // ID of the local-store row last loaded or saved, empty otherwise
     ScriptFiles m_programFolderFiles;
 };
 

@@ -12,8 +12,9 @@ namespace db { class Connection; }
 // Reference-number repair: a reference number (RefNum, ReferenceNum) must belong to one
 // admission. The check reads a table's reference numbers in order, finds every later
 // admission that reuses an earlier admission's number, and writes a script that renames
-// that admission's number (the number & "XW") in the checked table and in the four related
-// tables. The database itself is never changed; the operator reviews and runs the script.
+// that admission's number in the checked table and in the four related tables: the second
+// admission gets the number & "XW", the third & "XW2", and so on, each number one that the
+// table does not hold yet. The database itself is never changed; the operator reviews and runs the script.
 namespace refnums {
 
 // The tables the repair window offers, in the order it lists them.
@@ -31,9 +32,15 @@ QString notATableNameMessage(const QString &text);
 // "Select  refnum,idnum,idnum,transdate from <table> order by refnum,TRANSDATE asc"
 QString checkQuery(const QString &table);
 
-// The five statements and the separator for one clash, CR LF line ends. Quotes inside the
-// reference and admission numbers are doubled, so the script runs whatever the data holds.
-QString clashBlock(const QString &table, const QString &refNum, const QString &idNum);
+// The five statements and the separator for one clash, CR LF line ends: the admission's uses
+// of `refNum` become `newRefNum`. The numbers are written as literals that a batch splitter
+// cannot cut (quotes doubled, line breaks spelled out), so the script runs whatever the data
+// holds.
+QString clashBlock(const QString &table, const QString &refNum, const QString &idNum, const QString &newRefNum);
+
+// A number as SQL Server's default collation compares it: letter case and trailing blanks
+// do not count.
+QString collationKey(const QString &text);
 
 } // namespace refnums
 
@@ -41,6 +48,7 @@ struct RefNumClash {
     int row = 0;          // its row in the rows read
     QString refNum;
     QString idNum;
+    QString newRefNum;    // what the script renames it to
 };
 
 struct RefNumCheck {
@@ -55,6 +63,6 @@ struct RefNumCheck {
 // a failing query writes nothing. Reference numbers that begin with "OR" (receipt numbers,
 // any letter case) are passed over, and a blank or NULL reference number identifies nothing:
 // neither is ever a clash nor the first use of a number. `yield` runs now and then during
-// the walk.
+// the walk. Numbers are compared as the database compares them (collationKey).
 RefNumCheck CheckRefNums(db::Connection &conn, const QString &table, const QString &scriptPath,
                          const std::function<void()> &yield = {});

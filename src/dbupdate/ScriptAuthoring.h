@@ -18,8 +18,9 @@ QString replaceDoubledQuotes(const QString &script);
 QString sqlLiteral(const QString &value);
 
 // The statement that recreates `fields` in a site's local store, with `script` (grave accents
-// for quotes) as its text. `gap` is what stands after VALUES: one blank for the per-script
-// file, three for the export.
+// for quotes) as its text, followed by its own GO line (without the final line break). Its
+// literals hold no line, so a batch splitter replays the value byte for byte. `gap` is what
+// stands after VALUES: one blank for the per-script file, three for the export.
 QString insertStatement(const UpdateFields &fields, const QString &script, const QString &gap);
 
 } // namespace authoring

@@ -24,8 +24,11 @@ UpdateStatus readUpdateStatus(db::Connection &local, db::Connection *server, con
         if (!started) {
             script.state = QStringLiteral("pending");
             s.pending.append(script);
+        } else if (r.value(2).isNull()) {
+            script.state = QStringLiteral("interrupted");
+            s.interrupted.append(script);
         } else {
-            script.state = r.value(2).isNull() ? QStringLiteral("interrupted") : QStringLiteral("failed");
+            script.state = QStringLiteral("failed");
             s.failed.append(script);
         }
     }
@@ -58,17 +61,22 @@ void printUpdateStatus(const UpdateStatus &s, QTextStream &out, bool tsv)
         out << "newest_local\t" << s.newestLocal << "\n";
         out << "pending\t" << s.pending.size() << "\n";
         out << "failed\t" << s.failed.size() << "\n";
+        out << "interrupted\t" << s.interrupted.size() << "\n";
         out << "server_newer\t" << (s.serverNewer >= 0 ? QString::number(s.serverNewer) : QString()) << "\n";
-        for (const auto *list : {&s.failed, &s.pending})
+        for (const auto *list : {&s.failed, &s.interrupted, &s.pending})
             for (const UpdateStatus::Script &script : *list)
                 out << "script\t" << script.version << "\t" << script.state << "\t" << oneLine(script.description) << "\n";
         return;
     }
     out << "Database version: " << (dbversion.isEmpty() ? QStringLiteral("(none)") : dbversion) << "\n";
     out << "Newest local script: " << (s.newestLocal.isEmpty() ? QStringLiteral("(none)") : s.newestLocal) << "\n";
-    out << "Failed scripts: " << s.failed.size() << "\n";
-    for (const UpdateStatus::Script &script : s.failed)
-        out << "  " << script.version << " (" << script.state << ") " << oneLine(script.description) << "\n";
+    const auto list = [&out](const char *heading, const QList<UpdateStatus::Script> &scripts) {
+        out << heading << scripts.size() << "\n";
+        for (const UpdateStatus::Script &script : scripts)
+            out << "  " << script.version << " (" << script.state << ") " << oneLine(script.description) << "\n";
+    };
+    list("Failed scripts (ran, ended with an error): ", s.failed);
+    list("Interrupted scripts (started, never finished): ", s.interrupted);
     out << "Pending scripts: " << s.pending.size() << "\n";
     for (const UpdateStatus::Script &script : s.pending)
         out << "  " << script.version << " " << oneLine(script.description) << "\n";

@@ -20,12 +20,19 @@ struct UpdateStatus {
     QVariant dbversion;         // NULL when the site record has none
     QString newestLocal;        // empty when the local store is empty
     QList<Script> pending;
-    QList<Script> failed;       // failed and interrupted runs
+    QList<Script> failed;       // ran and ended with an error (Success '0' or another value)
+    QList<Script> interrupted;  // started and never finished (Success NULL)
     int serverNewer = -1;       // scripts on the update server newer than newestLocal; -1 not read
     QString serverProblem;      // why the server was not read
 
-    // 1 when scripts failed, else 2 when scripts are pending, else 0.
-    int exitCode() const { return !failed.isEmpty() ? 1 : !pending.isEmpty() ? 2 : 0; }
+    // 1 when scripts failed or were interrupted, else 2 when scripts are pending here or newer
+    // ones wait on the update server, else 0.
+    int exitCode() const
+    {
+        if (!failed.isEmpty() || !interrupted.isEmpty())
+            return 1;
+        return !pending.isEmpty() || serverNewer > 0 ? 2 : 0;
+    }
 };
 
 // Throws db::DbError when the local store or the site record cannot be read. `server` may

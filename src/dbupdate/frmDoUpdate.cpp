@@ -118,7 +118,10 @@ void frmDoUpdate::RefreshME()
 bool frmDoUpdate::cmdSaveUpdate_Click(int index)
 {
     takeFields();
-    return m_worker->cmdSaveUpdate(index);
+    const bool done = m_worker->cmdSaveUpdate(index);
+    if (done)
+        Q_EMIT saved(index);
+    return done;
 }
 
 void frmDoUpdate::editScript(const std::function<QString(const QString &)> &edit)

@@ -37,6 +37,11 @@ public:
     // Opens a new fix window on the update server's row `serverNumber`.
     static frmDoUpdate *openFixWindow(const QString &title, const QString &serverNumber);
 
+Q_SIGNALS:
+    // A save by the operator succeeded (the index of the save button), just before the window
+    // closes: a list of that store can show it.
+    void saved(int index);
+
 private:
     void wire();
     void runUpdate(int index);

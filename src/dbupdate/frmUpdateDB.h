@@ -9,6 +9,7 @@ namespace Ui { class frmUpdateDB; }
 class QTableView;
 class QTimer;
 class UpdateGridModel;
+class frmDoUpdate;
 
 // "NORVIX Database Update": the two stores side by side, the numbered buttons of a manual
 // update, and the nightly automatic cycle.
@@ -39,6 +40,8 @@ private:
     void wireScriptStore();
     QTableView *grid(int index) const;
     void openRow(int index, int row);
+    void followSaves(frmDoUpdate *w);
+    void scriptSaved(int index);
     void logScriptOfCurrentRow(int index);
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -20,15 +20,16 @@ QTableView *frmUpdateDB::grid(int index) const
 
 void frmUpdateDB::wireScriptStore()
 {
-    connect(m_ui->cmdAddUpdate, &QPushButton::clicked, this, [] {
+    connect(m_ui->cmdAddUpdate, &QPushButton::clicked, this, [this] {
         auto *w = new frmDoUpdate;
         w->setAttribute(Qt::WA_DeleteOnClose);
+        followSaves(w);
         w->SetViewMode(0);
         w->show();
     });
     connect(m_ui->cmdEditID, &QPushButton::clicked, this, [this] {
         const QModelIndex current = grid(1)->currentIndex();
-        frmDoUpdate::openFixWindow(QString(), current.isValid() ? m_job.grid[1].cell(current.row(), 0) : QString());
+        followSaves(frmDoUpdate::openFixWindow(QString(), current.isValid() ? m_job.grid[1].cell(current.row(), 0) : QString()));
     });
     for (int index = 0; index < 2; ++index) {
         QTableView *view = grid(index);
@@ -50,12 +51,27 @@ void frmUpdateDB::wireScriptStore()
     });
 }
 
+// A script saved into the local store from a script window shows in the local list at once.
+void frmUpdateDB::followSaves(frmDoUpdate *w)
+{
+    connect(w, &frmDoUpdate::saved, this, &frmUpdateDB::scriptSaved, Qt::UniqueConnection);
+}
+
+void frmUpdateDB::scriptSaved(int index)
+{
+    if (index != 1)
+        return;
+    m_job.StopRequested = false;
+    whileWorking([this] { m_job.ListUpdates(0); });
+}
+
 // Activating a row opens it read-only in the program's shared script window.
 void frmUpdateDB::openRow(int index, int row)
 {
     auto *w = qobject_cast<frmDoUpdate *>(windows::get(QStringLiteral("frmDoUpdate")));
     if (!w || row < 0 || row >= m_job.grid[index].rowCount())
         return;
+    followSaves(w);
     w->worker().SourceIDX = index;
     w->worker().fields.id = m_job.grid[index].cell(row, 0);
     w->worker().LoadUpdate(QStringLiteral("ID"), index);

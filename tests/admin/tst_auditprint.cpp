@@ -274,6 +274,37 @@ private Q_SLOTS:
             QCOMPARE(lines.at(i).split(u'\t'), expected.at(i));
     }
 
+    // The calendar's last day as the end lists what an open end lists; a reversed range is a
+    // usage error, said as such.
+    void headlessDateLimits_data()
+    {
+        QTest::addColumn<QStringList>("range");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("end on the last day of the calendar") << QStringList{"--end", "12/31/9999"} << 0 << QString();
+        QTest::newRow("the day before it") << QStringList{"--end", "12/30/9999"} << 0 << QString();
+        QTest::newRow("start after end") << QStringList{"--start", "12/02/2026", "--end", "12/01/2026"} << 2
+                                         << StartAfterEndText;
+    }
+    void headlessDateLimits()
+    {
+        QFETCH(QStringList, range);
+        QFETCH(int, exitCode);
+        QFETCH(QString, error);
+        QByteArray all;
+        QCOMPARE(report({QStringLiteral("cancelled-trans")}, &all), 0);
+        QByteArray out;
+        QString errors;
+        QCOMPARE(report(QStringList{QStringLiteral("cancelled-trans")} + range, &out, &errors), exitCode);
+        if (exitCode == 0) {
+            QVERIFY(all.count('\n') > 1);
+            QCOMPARE(out, all);
+        } else {
+            QVERIFY(out.isEmpty());
+            QVERIFY2(errors.contains(error), qPrintable(errors));
+        }
+    }
+
     void headlessPdfAndLogins()
     {
         const QString pdf = m_tmp.filePath(QStringLiteral("headless.pdf"));

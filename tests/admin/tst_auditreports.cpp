@@ -48,7 +48,8 @@ private Q_SLOTS:
         QTest::newRow("end date includes its last second") << "" << "12/01/2026" << QStringList{"A", "B", "C", "E"};
         QTest::newRow("one day") << "12/1/2026" << "12/1/2026" << QStringList{"B", "C"};
         QTest::newRow("blanks around the dates") << " 12/01/2026 " << " 12/01/2026" << QStringList{"B", "C"};
-        QTest::newRow("end before start lists nothing") << "12/02/2026" << "12/01/2026" << QStringList{};
+        QTest::newRow("end on the last day of the calendar") << "" << "12/31/9999" << QStringList{"A", "B", "C", "D", "E", "F"};
+        QTest::newRow("start and end on the last day") << "12/31/9999" << "12/31/9999" << QStringList{};
     }
 
     void dateRange()
@@ -89,6 +90,8 @@ private Q_SLOTS:
         QTest::newRow("quote in the start date") << "12/01/2026' or '1'='1" << "" << "Start Date is not a date (mm/dd/yyyy): 12/01/2026' or '1'='1";
         QTest::newRow("statement in the end date") << "" << "12/01/2026'; DROP TABLE x--" << "End Date is not a date (mm/dd/yyyy): 12/01/2026'; DROP TABLE x--";
         QTest::newRow("day and month swapped") << "31/12/2026" << "" << "Start Date is not a date (mm/dd/yyyy): 31/12/2026";
+        QTest::newRow("start after end") << "12/02/2026" << "12/01/2026"
+                                         << "Start Date 12/02/2026, End Date 12/01/2026: " + StartAfterEndText + '.';
         QTest::newRow("valid dates") << "02/28/2026" << "12/31/2026" << "";
     }
 
@@ -311,6 +314,35 @@ private Q_SLOTS:
 
         site.execute({QStringLiteral("DROP TABLE Password.dbo.tbUserLogin")});
         QVERIFY(!buildRecentLogins(site.conn, table).ok());
+    }
+
+    // A text cell that a spreadsheet would take for a formula is written as text; numbers,
+    // signed or not, stay numbers.
+    void csvCells_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("formula") << "=1+1" << "\"'=1+1\"";
+        QTest::newRow("formula with quotes") << "=HYPERLINK(\"x\")" << "\"'=HYPERLINK(\"\"x\"\")\"";
+        QTest::newRow("plus text") << "+cmd|' /C calc'!A0" << "\"'+cmd|' /C calc'!A0\"";
+        QTest::newRow("minus text") << "-abc" << "\"'-abc\"";
+        QTest::newRow("at") << "@SUM(A1)" << "\"'@SUM(A1)\"";
+        QTest::newRow("a lone minus") << "-" << "\"'-\"";
+        QTest::newRow("negative amount") << "-150.00" << "-150.00";
+        QTest::newRow("signed number") << "+5" << "+5";
+        QTest::newRow("exponent") << "-1.5E3" << "-1.5E3";
+        QTest::newRow("thousands, quoted for the comma") << "-1,234.50" << "\"-1,234.50\"";
+        QTest::newRow("plain text") << "LB000140" << "LB000140";
+        QTest::newRow("a minus inside") << "1-2" << "1-2";
+    }
+    void csvCells()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, written);
+        AuditTable t;
+        t.reset({QStringLiteral("A")});
+        t.appendRow({cell});
+        QCOMPARE(auditTableCsv(t), QStringLiteral("A\r\n") + written + QStringLiteral("\r\n"));
     }
 
     void exportedText()

@@ -4,6 +4,7 @@
 #include "db/Connection.h"
 #include "dbupdate/UpdateServerConn.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void init() { settings::setSettingsRoot(m_settings.path()); }
     void cleanup()
     {
+        settings::overrideForThisRun(settings::UpdateServer, QString());
         QDir(m_settings.path()).removeRecursively();
         settings::setSettingsRoot(QString());
     }
@@ -51,6 +53,31 @@ private Q_SLOTS:
         QVERIFY2(connectUpdateServer(conn, host, [&](const QString &t) { log << t; }), qPrintable(host));
         QCOMPARE(log, QStringList{QStringLiteral("Connected to update server.")});
         QVERIFY(conn.scalar(QStringLiteral("SELECT COUNT(*) FROM Updates.dbo.DBUpdates")).toInt() >= 0);
+    }
+
+    // Two demo sites of one user, one after the other in one run as in two runs side by side:
+    // each reads its own store, and the user's stored setting is left as it was. A store
+    // that an earlier version stored for another demo is not taken for the operator's choice.
+    void eachDemoUsesItsOwnStore_data()
+    {
+        QTest::addColumn<bool>("storedByAnEarlierVersion");
+        QTest::newRow("nothing stored") << false;
+        QTest::newRow("the first demo's store stored") << true;
+    }
+    void eachDemoUsesItsOwnStore()
+    {
+        QFETCH(bool, storedByAnEarlierVersion);
+        QTemporaryDir first, second;
+        QString error;
+        QVERIFY2(demo::ensureSite(first.path(), &error), qPrintable(error));
+        const QString firstStore = settings::updateServer();
+        QCOMPARE(firstStore, QStringLiteral("embedded:") + QDir::cleanPath(first.filePath(QStringLiteral("db"))));
+        if (storedByAnEarlierVersion)
+            settings::write(settings::UpdateServer, firstStore);
+        QVERIFY2(demo::ensureSite(second.path(), &error), qPrintable(error));
+        QCOMPARE(settings::updateServer(), QStringLiteral("embedded:") + QDir::cleanPath(second.filePath(QStringLiteral("db"))));
+        settings::overrideForThisRun(settings::UpdateServer, QString());
+        QCOMPARE(settings::updateServer(), storedByAnEarlierVersion ? firstStore : settings::DefaultUpdateServer);
     }
 
     // A site made before the sample hospital grew: said so, left as it is.

@@ -12,6 +12,8 @@
 #include "dbupdate/UpdateDB.h"
 #include "dbupdate/frmDoUpdate.h"
 #include "dbupdate/frmUpdateDB.h"
+#include "db/FieldText.h"
+#include "db/SqlTool.h"
 #include "platform/ProgramFolder.h"
 #include "update/ComponentList.h"
 
@@ -22,34 +24,16 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 
 namespace {
 
-// The statements of an insert-script file: each ends at a line break outside a string
-// literal, as a query tool that runs the file statement by statement would read it.
+// The statements of an insert-script file, cut at GO lines as `sql --file` cuts them.
 QStringList statementsOf(const QString &text)
 {
-    QStringList statements;
-    QString current;
-    bool inLiteral = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\'')
-            inLiteral = !inLiteral;   // a doubled quote leaves and enters again
-        if (!inLiteral && text.mid(i, 2) == u"\r\n") {
-            if (!current.trimmed().isEmpty())
-                statements.append(current);
-            current.clear();
-            ++i;
-            continue;
-        }
-        current += c;
-    }
-    if (!current.trimmed().isEmpty())
-        statements.append(current);
-    return statements;
+    return db::splitBatches(text);
 }
 
 QString readUtf8(const QString &path)
@@ -168,6 +152,78 @@ private Q_SLOTS:
         QCOMPARE(fx->logged(QStringLiteral("Getting update: 12 ")).size(), 1);
     }
 
+    // "Save Update (local)" of a new script or of a local row opened in the window: stored
+    // under the version the window shows, which no other local script may have.
+    void localSaveUnderTheShownVersion_data()
+    {
+        QTest::addColumn<QString>("opened");     // version of the local row loaded first; empty: a new script
+        QTest::addColumn<QString>("version");    // txtVer when saved
+        QTest::addColumn<QString>("refusal");    // the message; empty when stored
+        QTest::addColumn<QStringList>("versions");
+        const QString taken = QStringLiteral("Version %1 is already used by another script of the local store (ID %2): "
+                                             "give this script another version.");
+        QTest::newRow("new script") << "" << "12" << "" << QStringList{"10", "11", "12"};
+        QTest::newRow("new script, version of another") << "" << "11" << taken.arg("11", "2") << QStringList{"10", "11"};
+        QTest::newRow("new script, no version")
+            << "" << " " << "The script has no version: type its number in the version box before saving it in the local store."
+            << QStringList{"10", "11"};
+        QTest::newRow("opened row, its own version") << "11" << "11" << "" << QStringList{"10", "11"};
+        QTest::newRow("opened row, a new version") << "11" << "13" << "" << QStringList{"10", "13"};
+        QTest::newRow("opened row, version of another") << "11" << "10" << taken.arg("10", "1") << QStringList{"10", "11"};
+    }
+    void localSaveUnderTheShownVersion()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, version);
+        QFETCH(QString, refusal);
+        QFETCH(QStringList, versions);
+        fx->addLocalScript(QStringLiteral("10"), QStringLiteral("SELECT 10"), QStringLiteral("1"), QStringLiteral("1"));
+        const qint64 eleven = fx->addLocalScript(QStringLiteral("11"), QStringLiteral("SELECT 11"), QStringLiteral("1"));
+        DoUpdate w(fx->env);
+        if (!opened.isEmpty()) {
+            w.fields.id = QString::number(eleven);
+            QVERIFY(w.LoadUpdate(QStringLiteral("ID"), 0));
+        }
+        w.fields.version = version;
+        w.fields.script = QStringLiteral("SELECT 'saved'");
+        QCOMPARE(w.cmdSaveUpdate(1), refusal.isEmpty());
+        QCOMPARE(fx->dialogs.texts(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
+        QStringList stored;
+        for (const db::Row &r : fx->local.query(QStringLiteral("SELECT Version FROM Build_File.dbo.DBUpdates ORDER BY Version")).rows)
+            stored.append(r.value(0).toString());
+        QCOMPARE(stored, versions);
+        if (refusal.isEmpty()) {
+            QCOMPARE(fx->localStatus(version.trimmed(), "Script").toString(), QStringLiteral("SELECT `saved`"));
+            // An opened row keeps whether it ran; a new one is pending.
+            QCOMPARE(fx->localStatus(version.trimmed(), "RunStatus").isNull(), opened.isEmpty());
+        }
+    }
+
+    // In the window: "Save Update (local)" of a new script stores the proposed version and the
+    // local list shows the row without a refresh.
+    void localSaveFromTheWindowIsListed()
+    {
+        for (int i = 0; i < 9; ++i)
+            fx->server.execute(QStringLiteral("INSERT INTO Build_File.dbo.DBUpdates (Version) VALUES ('x')"));
+        QVERIFY(connectUpdateServer(UpdateServerConn(), fx->serverHost(), {}));
+        auto *db = qobject_cast<frmUpdateDB *>(windows::get(QStringLiteral("frmUpdateDB")));
+        QVERIFY(db);
+        auto *grid = child<QTableView>(db, "lstUpdateView_0");
+        QCOMPARE(grid->model()->rowCount(), 0);
+        child<QPushButton>(db, "cmdAddUpdate")->click();
+        frmDoUpdate *w = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *candidate = qobject_cast<frmDoUpdate *>(top); candidate && candidate->isVisible())
+                w = candidate;
+        QVERIFY(w);
+        QCOMPARE(child<QLineEdit>(w, "txtVer")->text(), QStringLiteral("10"));
+        child<QPlainTextEdit>(w, "txtScript")->setPlainText(QStringLiteral("SELECT 'new'\nGO\n"));
+        child<QPushButton>(w, "cmdSaveUpdate_1")->click();
+        QCOMPARE(fx->localStatus(QStringLiteral("10"), "Script").toString(), QStringLiteral("SELECT `new`\r\nGO\r\n"));
+        QCOMPARE(grid->model()->rowCount(), 1);
+        QCOMPARE(grid->model()->index(0, 1).data().toString(), QStringLiteral("10"));
+    }
+
     // "Clean" and "'' to '" on the script box, as the author sees it (line feeds only).
     void editButtons_data()
     {
@@ -217,51 +273,91 @@ private Q_SLOTS:
         QCOMPARE(job.grid[0].rowCount(), yes ? 2 : 3);
     }
 
-    // The two files of an export, replayed into an empty store, give back both scripts.
+    // The scripts that a batch splitter would cut apart if their literals held lines: GO lines,
+    // a line ending in "go", quotes as accents, CR LF and a lone LF, the escape characters.
+    static QList<UpdateFields> awkwardScripts()
+    {
+        UpdateFields a;
+        a.version = QStringLiteral("21");
+        a.script = QStringLiteral("UPDATE tbX SET name = `O``Hara`\r\nGO\r\nSELECT 1 -- the logo\r\ngo\r\n");
+        a.description = QStringLiteral("it's\r\nGO\r\ntwo lines");
+        a.by = QStringLiteral("D'Arcy");
+        UpdateFields b;
+        b.version = QStringLiteral("22");
+        b.type = QStringLiteral("DLLOCX");
+        b.module = QStringLiteral("x.ocx");
+        b.script = QStringLiteral("SELECT `~r^n|{}#!$~~`\nGO\n\rGO");
+        UpdateFields c;
+        c.version = QStringLiteral("23");
+        c.script = QStringLiteral("CREATE TABLE tbY (a int)");
+        return {a, b, c};
+    }
+
+    // Runs `file` through the real `norvix-studio sql --file` into an empty store and reads
+    // the rows back.
+    static db::ResultSet replayed(const QString &file)
+    {
+        const QString program = qEnvironmentVariable("NORVIX_STUDIO");
+        QTemporaryDir empty;
+        QFile(empty.path() + QStringLiteral("/build_file.sqlite")).open(QIODevice::WriteOnly);
+        const QString cs = QStringLiteral("PROVIDER=SQLOLEDB;Server=embedded:%1;uid=sa;pwd=x;database=Build_File").arg(empty.path());
+        db::Connection replay;
+        replay.open(cs);
+        createUpdatesTables(replay, 0);
+        QProcess p;
+        p.start(program, {QStringLiteral("sql"), QStringLiteral("--connect"), cs, QStringLiteral("--file"), file});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            qWarning("sql --file: %s", p.readAllStandardError().constData());
+        return replay.query(QStringLiteral("SELECT Version, TYPE, Module, Description, Script, [BY], RunStatus, Success "
+                                           "FROM Build_File.dbo.DBUpdates ORDER BY ID"));
+    }
+
+    static void compareColumns(const db::Row &row, const UpdateFields &f)
+    {
+        const QStringList expected{f.version, f.type, f.module, f.description, f.script, f.by};
+        for (int c = 0; c < expected.size(); ++c)
+            QCOMPARE(db::fieldText(row.value(c)), expected.at(c));
+        QVERIFY(row.value(6).isNull());   // pending on the site that replays it
+        QVERIFY(row.value(7).isNull());
+    }
+
+    // Both files of an export, and the per-script file, replayed through the real `sql --file`
+    // into an empty store give back every script column by column, byte for byte.
     void exportReplaysIntoAnEmptyStore()
     {
-        const QString first = QStringLiteral("UPDATE tbX SET name = `O``Hara`\r\nGO\r\nSELECT 1");
-        const QString second = QStringLiteral("CREATE TABLE tbY (a int)");
-        fx->addLocalScript(QStringLiteral("21"), first);
-        fx->addLocalScript(QStringLiteral("22"), second);
-        fx->local.execute(QStringLiteral("UPDATE Build_File.dbo.DBUpdates SET Description = 'it''s', [BY] = 'D''Arcy' "
-                                         "WHERE Version = '22'"));
-        QFile::remove(fx->siteFolder() + QStringLiteral("/ALLScripts.txt"));
+        if (qEnvironmentVariableIsEmpty("NORVIX_STUDIO"))
+            QSKIP("NORVIX_STUDIO does not name the norvix-studio executable");
+        const QList<UpdateFields> scripts = awkwardScripts();
+        for (const UpdateFields &f : scripts)
+            fx->local.execute(QStringLiteral("INSERT INTO Build_File.dbo.DBUpdates (Version, DateTime, TYPE, Module, Description, "
+                                             "Script, [BY], RunStatus, Success) VALUES (?, getdate(), ?, ?, ?, ?, ?, '1', '1')"),
+                              {f.version, f.type, f.module, f.description, f.script, f.by});
         UpdateDB job(fx->env);
         job.filters.executed = true;
         job.ListUpdates(0);
-        QCOMPARE(job.grid[0].rowCount(), 2);
+        QCOMPARE(job.grid[0].rowCount(), 3);
         const ExportResult result = job.exportGrid(0, fx->siteFolder());
         QVERIFY(result.ok);
-        QCOMPARE(result.exported, 2);
+        QCOMPARE(result.exported, 3);
         QVERIFY(QFileInfo(fx->siteFolder() + QStringLiteral("/updatescripts")).isDir());
-        QCOMPARE(readUtf8(fx->siteFolder() + QStringLiteral("/ALLScripts.txt")),
-                 first + QStringLiteral("\r\nGO\r\n\r\n") + second + QStringLiteral("\r\nGO\r\n\r\n"));
+        QString all;
+        for (const UpdateFields &f : scripts)
+            all += f.script + QStringLiteral("\r\nGO\r\n\r\n");
+        QCOMPARE(readUtf8(fx->siteFolder() + QStringLiteral("/ALLScripts.txt")), all);
 
-        QTemporaryDir empty;
-        QFile(empty.path() + QStringLiteral("/build_file.sqlite")).open(QIODevice::WriteOnly);
-        db::Connection replay;
-        replay.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=embedded:%1;uid=sa;pwd=x;database=Build_File").arg(empty.path()));
-        createUpdatesTables(replay, 0);
-        const QStringList statements = statementsOf(readUtf8(fx->siteFolder() + QStringLiteral("/ALLScriptsInsert.txt")));
-        QCOMPARE(statements.size(), 2);
-        for (const QString &s : statements) {
-            QVERIFY2(s.startsWith(QStringLiteral("Insert into Build_File.dbo.DBUpdates (Version,DateTime,TYPE,Module,Description,"
-                                                  "Script,[BY])  VALUES   ('")),
-                     qPrintable(s));
-            replay.execute(s);
-        }
-        const db::ResultSet rows = replay.query(
-            QStringLiteral("SELECT Version, TYPE, Description, Script, [BY], RunStatus FROM Build_File.dbo.DBUpdates ORDER BY ID"));
-        QCOMPARE(rows.rows.size(), 2);
-        QCOMPARE(rows.rows[0].value(0).toString(), QStringLiteral("21"));
-        QCOMPARE(rows.rows[0].value(3).toString(), first + QStringLiteral("\r\nGO\r\n"));
-        QCOMPARE(rows.rows[1].value(0).toString(), QStringLiteral("22"));
-        QCOMPARE(rows.rows[1].value(1).toString(), QStringLiteral("SCRIPT"));
-        QCOMPARE(rows.rows[1].value(2).toString(), QStringLiteral("it's"));
-        QCOMPARE(rows.rows[1].value(3).toString(), second + QStringLiteral("\r\nGO\r\n"));
-        QCOMPARE(rows.rows[1].value(4).toString(), QStringLiteral("D'Arcy"));
-        QVERIFY(rows.rows[1].value(5).isNull());   // pending on the site that replays it
+        const db::ResultSet rows = replayed(fx->siteFolder() + QStringLiteral("/ALLScriptsInsert.txt"));
+        QCOMPARE(rows.rows.size(), scripts.size());
+        for (int i = 0; i < scripts.size(); ++i)
+            compareColumns(rows.rows.at(i), scripts.at(i));
+
+        // "Generate Insert scripts": updatescripts\<id>.txt replays the same way.
+        DoUpdate w(fx->env);
+        w.fields = scripts.first();
+        w.fields.id = QStringLiteral("21");
+        QVERIFY(w.cmdSaveUpdate(2));
+        const db::ResultSet one = replayed(fx->siteFolder() + QStringLiteral("/updatescripts/21.txt"));
+        QCOMPARE(one.rows.size(), 1);
+        compareColumns(one.rows.first(), scripts.first());
     }
 
     // A stop keeps what was exported so far; each export replaces the files of the one before.
@@ -322,7 +418,8 @@ private Q_SLOTS:
             QTRY_VERIFY(alive.isNull());   // a save closes the window
             const QString statement =
                 QStringLiteral("Insert into Build_File.dbo.DBUpdates (Version,DateTime,TYPE,Module,Description,Script,[BY])  VALUES "
-                               "('31',getdate(),'SCRIPT', '','Bob''s change','SELECT `a`\r\nGO\r\n','')\r\n");
+                               "('31',getdate(),'SCRIPT', '','Bob''s change',"
+                               "REPLACE(REPLACE('SELECT `a`~r~nGO~r~n', '~r', CHAR(13)), '~n', CHAR(10)),'')\r\nGO\r\n");
             QCOMPARE(readUtf8(file), statement);
             QCOMPARE(readUtf8(fx->siteFolder() + QStringLiteral("/ALLScriptsInsert.txt")), statement);
         } else {
@@ -516,7 +613,7 @@ private Q_SLOTS:
         QTest::newRow("server") << QStringList{"--store", "server", "--dir", "OUT"} << 0 << 1;
         QTest::newRow("no store") << QStringList{"--dir", "OUT"} << 2 << -1;
         QTest::newRow("unknown store") << QStringList{"--store", "both"} << 2 << -1;
-        QTest::newRow("missing folder") << QStringList{"--store", "local", "--dir", "OUT/none"} << 2 << -1;
+        QTest::newRow("a folder not there yet is made") << QStringList{"--store", "local", "--dir", "OUT/new/folder"} << 0 << 2;
     }
     void exportCommand()
     {
@@ -536,8 +633,9 @@ private Q_SLOTS:
             QVERIFY(!QFile::exists(out.path() + QStringLiteral("/ALLScripts.txt")));
             return;
         }
-        QCOMPARE(statementsOf(readUtf8(out.path() + QStringLiteral("/ALLScriptsInsert.txt"))).size(), statements);
-        QVERIFY(QFile::exists(out.path() + QStringLiteral("/ALLScripts.txt")));
+        const QString dir = args.at(args.indexOf(QStringLiteral("--dir")) + 1);
+        QCOMPARE(statementsOf(readUtf8(dir + QStringLiteral("/ALLScriptsInsert.txt"))).size(), statements);
+        QVERIFY(QFile::exists(dir + QStringLiteral("/ALLScripts.txt")));
         QVERIFY2(printed.contains(QStringLiteral("%1 scripts written to ").arg(statements)), qPrintable(printed));
     }
 };

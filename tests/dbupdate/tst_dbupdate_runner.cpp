@@ -103,7 +103,8 @@ private Q_SLOTS:
         }
     }
 
-    // Index 0 marks RunStatus, then Success; an empty script marks nothing and still closes.
+    // Index 0 marks RunStatus, then Success ('0' when a batch failed, so that the run is told
+    // apart from one that never finished); an empty script marks nothing and still closes.
     void statusColumns_data()
     {
         QTest::addColumn<QString>("script");
@@ -112,7 +113,7 @@ private Q_SLOTS:
 
         QTest::newRow("runs") << "SELECT 1" << "1" << "1";
         QTest::newRow("empty script") << "" << "" << "";
-        QTest::newRow("duplicate object") << "CREATE TABLE Build_File.dbo.DBUpdates (a int)" << "1" << "";
+        QTest::newRow("duplicate object") << "CREATE TABLE Build_File.dbo.DBUpdates (a int)" << "1" << "0";
     }
 
     void statusColumns()
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(fx.log.count(message), 1);
         QCOMPARE(fx.log.count(QStringLiteral("executed.")), 1);
         QCOMPARE(fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.tAfter")).toInt(), 0);
-        QCOMPARE(fx.localStatus("42", "Success").toString(), QString());
+        QCOMPARE(fx.localStatus("42", "Success").toString(), QStringLiteral("0"));
     }
 
     // An automatic run hitting a duplicate object: nothing shown, nothing opened, not successful.
@@ -194,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(w.info.isEmpty());
         QCOMPARE(fx.log.count(QStringLiteral("executed.")), 1);
         QCOMPARE(fx.localStatus("8", "RunStatus").toString(), QStringLiteral("1"));
-        QCOMPARE(fx.localStatus("8", "Success").toString(), QString());
+        QCOMPARE(fx.localStatus("8", "Success").toString(), QStringLiteral("0"));
         QCOMPARE(w.failedRuns(), 1);
     }
 

@@ -3,6 +3,7 @@
 #include "config/SettingsTable.h"
 #include "config/SharedConnection.h"
 #include "dbupdate/DbUpdateCommands.h"
+#include "dbupdate/DoUpdate.h"
 #include "dbupdate/UpdateServerConn.h"
 #include "dbupdate/UpdateStatus.h"
 #include "platform/ProgramFolder.h"
@@ -40,14 +41,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("rc");
         QTest::addColumn<QStringList>("tsvLines");
 
-        QTest::newRow("everything ran") << QStringList{"1:1:1", "2:1:1"} << 0
+        QTest::newRow("everything ran, a newer script on the server") << QStringList{"1:1:1", "2:1:1"} << 2
                                         << QStringList{"newest_local\t2", "pending\t0", "failed\t0", "server_newer\t1"};
+        QTest::newRow("everything ran, nothing newer") << QStringList{"1:1:1", "2:1:1", "3:1:1"} << 0
+                                                       << QStringList{"pending\t0", "failed\t0", "interrupted\t0", "server_newer\t0"};
         QTest::newRow("pending") << QStringList{"1:1:1", "2:-:-", "3:0:-"} << 2
                                  << QStringList{"pending\t2", "failed\t0", "script\t2\tpending\ttest", "server_newer\t0"};
         QTest::newRow("failed beats pending") << QStringList{"1:1:0", "2:-:-"} << 1
                                               << QStringList{"failed\t1", "script\t1\tfailed\ttest", "pending\t1"};
-        QTest::newRow("started, never finished") << QStringList{"1:1:-"} << 1 << QStringList{"script\t1\tinterrupted\ttest"};
-        QTest::newRow("empty store") << QStringList{} << 0 << QStringList{"newest_local\t", "dbversion\t7", "server_newer\t3"};
+        QTest::newRow("started, never finished") << QStringList{"1:1:-"} << 1
+                                                 << QStringList{"failed\t0", "interrupted\t1", "script\t1\tinterrupted\ttest"};
+        QTest::newRow("failed beside interrupted") << QStringList{"1:1:0", "2:1:-", "3:1:1"} << 1
+                                                   << QStringList{"failed\t1", "interrupted\t1", "script\t1\tfailed\ttest",
+                                                                  "script\t2\tinterrupted\ttest"};
+        QTest::newRow("empty store, scripts on the server") << QStringList{} << 2
+                                                            << QStringList{"newest_local\t", "dbversion\t7", "server_newer\t3"};
     }
 
     void exitStatusAndReport()
@@ -78,6 +86,27 @@ private Q_SLOTS:
         QCOMPARE(status(fx, {}, &printed), rc);
         QVERIFY2(printed.startsWith(QStringLiteral("Database version: 7\n")), qPrintable(printed));
         settings::write(settings::UpdateServer, settings::DefaultUpdateServer);
+    }
+
+    // The runner leaves a failed run apart from an interrupted one, and the report says which.
+    void runnerMarksAFailedRun()
+    {
+        DbUpdateFixture fx(1);
+        fx.addLocalScript(QStringLiteral("1"), QStringLiteral("SELECT * FROM Build_File.dbo.tbNowhere"));
+        fx.addLocalScript(QStringLiteral("2"), QStringLiteral("SELECT 2"), 1);   // its process was killed
+        DoUpdate runner(fx.env);
+        runner.Mode = 1;
+        runner.fields.version = QStringLiteral("1");
+        runner.fields.script = QStringLiteral("SELECT * FROM Build_File.dbo.tbNowhere");
+        QVERIFY(!runner.cmdRunUpdate(0));
+        QCOMPARE(fx.localStatus(QStringLiteral("1"), "Success").toString(), QStringLiteral("0"));
+        QString printed;
+        QCOMPARE(status(fx, {QStringLiteral("--update-server"), QStringLiteral("embedded:") + fx.siteFolder() + QStringLiteral("/nowhere")},
+                        &printed),
+                 1);
+        QVERIFY2(printed.contains(QStringLiteral("Failed scripts (ran, ended with an error): 1\n  1 (failed) test\n")), qPrintable(printed));
+        QVERIFY2(printed.contains(QStringLiteral("Interrupted scripts (started, never finished): 1\n  2 (interrupted) test\n")),
+                 qPrintable(printed));
     }
 
     void unreachableServerIsSaidNotCounted()

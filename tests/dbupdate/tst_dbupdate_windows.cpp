@@ -280,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(fix, "txtUpdateID")->text(), QStringLiteral("3"));
         QVERIFY(child<QLineEdit>(fix, "txtUpdateID")->isEnabled());
         QCOMPARE(child<QPlainTextEdit>(fix, "txtScript")->toPlainText(), QStringLiteral("SELECT 3 -- server copy"));
-        QCOMPARE(fx->localStatus("3", "Success").toString(), QString());
+        QCOMPARE(fx->localStatus("3", "Success").toString(), QStringLiteral("0"));
     }
 
     // Text typed into a text box comes with LF line breaks; the GO lines still cut it.

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/FieldText.h"
 #include "db/SampleHospital.h"
+#include "db/SqlTool.h"
 #include "dbupdate/DbUpdateWindows.h"
 #include "dbupdate/FixRefNumsCommand.h"
 #include "dbupdate/RefNumRepair.h"
@@ -143,6 +144,9 @@ class tst_fixrefnums : public QObject {
         QTest::newRow("blank and NULL numbers identify nothing")
             << Uses{{"<NULL>", "A", "2026-12-01"}, {"<NULL>", "B", "2026-12-02"}, {"", "C", "2026-12-03"}, {"", "D", "2026-12-04"}}
             << QStringList{};
+        QTest::newRow("letter case and trailing blanks are one number")
+            << Uses{{"abc", "A", "2026-12-01"}, {"ABC", "B", "2026-12-02"}, {"abc ", "C", "2026-12-03"}}
+            << QStringList{"ABC/B", "abc /C"};
         QTest::newRow("quote in the reference number")
             << Uses{{"O'B1", "A", "2026-12-01"}, {"O'B1", "B'X", "2026-12-02"}} << QStringList{"O'B1/B'X"};
     }
@@ -179,17 +183,71 @@ private Q_SLOTS:
             QCOMPARE(text, QString());
     }
 
-    // The statements exactly, with the quotes of the data doubled.
+    // The statements exactly, with the quotes of the data doubled and its line breaks spelled
+    // out, so that no line of a literal can be read as a GO separator.
     void scriptText()
     {
-        QCOMPARE(refnums::clashBlock(m_table, QStringLiteral("O'B1"), QStringLiteral("B'X")),
+        QCOMPARE(refnums::clashBlock(m_table, QStringLiteral("O'B1"), QStringLiteral("B'X"), QStringLiteral("O'B1XW2")),
                  QStringLiteral(
-                     "UPDATE [RADIOLOGY].[dbo].[tbOBULRequest]  SET Refnum = 'O''B1XW' WHERE RefNum = 'O''B1' AND idnum = 'B''X'\r\n"
-                     "UPDATE Station..tbnursecommunicationfile  SET ReferenceNum = 'O''B1XW' WHERE ReferenceNum = 'O''B1' AND idnum = 'B''X'\r\n"
-                     "UPDATE Station..tbnurselogbook            SET ReferenceNum = 'O''B1XW' WHERE ReferenceNum = 'O''B1' AND idnum = 'B''X'\r\n"
-                     "UPDATE Billing..tbbillopdailyout          SET Refnum = 'O''B1XW' WHERE RefNum = 'O''B1' AND idnum = 'B''X'\r\n"
-                     "UPDATE Radiology..tbobulRequest           SET Refnum = 'O''B1XW' WHERE RefNum = 'O''B1' AND idnum = 'B''X'\r\n"
+                     "UPDATE [RADIOLOGY].[dbo].[tbOBULRequest]  SET Refnum = 'O''B1XW2' WHERE RefNum = 'O''B1' AND idnum = 'B''X'\r\n"
+                     "UPDATE Station..tbnursecommunicationfile  SET ReferenceNum = 'O''B1XW2' WHERE ReferenceNum = 'O''B1' AND idnum = 'B''X'\r\n"
+                     "UPDATE Station..tbnurselogbook            SET ReferenceNum = 'O''B1XW2' WHERE ReferenceNum = 'O''B1' AND idnum = 'B''X'\r\n"
+                     "UPDATE Billing..tbbillopdailyout          SET Refnum = 'O''B1XW2' WHERE RefNum = 'O''B1' AND idnum = 'B''X'\r\n"
+                     "UPDATE Radiology..tbobulRequest           SET Refnum = 'O''B1XW2' WHERE RefNum = 'O''B1' AND idnum = 'B''X'\r\n"
                      "\r\n----\r\n"));
+        const QString go = refnums::clashBlock(m_table, QStringLiteral("X\r\nGO\r\n"), QStringLiteral("B"), QStringLiteral("X\r\nGO\r\nXW"));
+        QVERIFY2(go.startsWith(QStringLiteral("UPDATE [RADIOLOGY].[dbo].[tbOBULRequest]  SET Refnum = "
+                                              "REPLACE(REPLACE('X~r~nGO~r~nXW', '~r', CHAR(13)), '~n', CHAR(10)) WHERE RefNum = "
+                                              "REPLACE(REPLACE('X~r~nGO~r~n', '~r', CHAR(13)), '~n', CHAR(10)) AND idnum = 'B'\r\n")),
+                 qPrintable(go));
+        QCOMPARE(db::splitBatches(go).size(), 1);
+    }
+
+    // The script of each clash run through a batch splitter, as `sql --file` runs it: every
+    // later admission gets a number of its own, and a new check finds no clash.
+    void repairLeavesNoClash_data()
+    {
+        QTest::addColumn<Uses>("uses");
+        QTest::addColumn<QStringList>("after");   // IDNum=RefNum of the checked table
+        QTest::newRow("three admissions on one number")
+            << Uses{{"XR1", "C", "2026-12-03"}, {"XR1", "A", "2026-12-01"}, {"XR1", "B", "2026-12-02"}, {"XR1", "B", "2026-12-04"}}
+            << QStringList{"A=XR1", "B=XR1XW", "B=XR1XW", "C=XR1XW2"};
+        QTest::newRow("numbers the table holds are skipped")
+            << Uses{{"XR1", "A", "2026-12-01"}, {"XR1", "B", "2026-12-02"}, {"XR1", "C", "2026-12-03"}, {"xr1xw", "D", "2026-12-01"}}
+            << QStringList{"A=XR1", "B=XR1XW2", "C=XR1XW3", "D=xr1xw"};
+        QTest::newRow("letter case and trailing blanks")
+            << Uses{{"abc", "A", "2026-12-01"}, {"ABC", "B", "2026-12-02"}, {"abc ", "C", "2026-12-03"}}
+            << QStringList{"A=abc", "B=ABCXW", "C=abcXW2"};
+        QTest::newRow("a variant sorted apart, the earliest still keeps it")
+            << Uses{{"abc ", "C", "2026-12-01"}, {"abc", "A", "2026-12-02"}} << QStringList{"A=abcXW", "C=abc "};
+        QTest::newRow("a line that says GO in the number")
+            << Uses{{"X\r\nGO\r\n1", "A", "2026-12-01"}, {"X\r\nGO\r\n1", "B", "2026-12-02"}}
+            << QStringList{"A=X\r\nGO\r\n1", "B=X\r\nGO\r\n1XW"};
+    }
+    void repairLeavesNoClash()
+    {
+        QFETCH(Uses, uses);
+        QFETCH(QStringList, after);
+        RepairSite site;
+        site.add(QStringLiteral("Radiology.dbo.tbOBULRequest"), uses);
+        const QString script = site.path(QStringLiteral("Update.SQL"));
+        const RefNumCheck check = CheckRefNums(site.conn, m_table, script);
+        QVERIFY2(check.ok(), qPrintable(check.error));
+        QVERIFY(!check.clashes.isEmpty());
+        try {
+            for (const QString &batch : db::splitBatches(readAll(script)))
+                site.conn.execute(batch);
+        } catch (const db::DbError &e) {
+            QFAIL(qPrintable(e.description() + QStringLiteral("\n") + readAll(script)));
+        }
+        QStringList rows;
+        for (const db::Row &r : site.conn.query(QStringLiteral("SELECT IDNum, RefNum FROM Radiology..tbOBULRequest")).rows)
+            rows.append(db::fieldText(r.value(0)) + u'=' + db::fieldText(r.value(1)));
+        rows.sort();
+        QCOMPARE(rows, after);
+        const RefNumCheck again = CheckRefNums(site.conn, m_table, script);
+        QVERIFY2(again.ok(), qPrintable(again.error));
+        QCOMPARE(clashTexts(again), QStringList{});
     }
 
     // The script run twice through the database layer: the first run renames the later
@@ -224,7 +282,7 @@ private Q_SLOTS:
         try {
             site.conn.execute(text);
             const QStringList once = snapshot();
-            const QStringList expected{"A=O'B1", "A=XR1", "B=XR1XW", "C=XR1XW", "D'X=O'B1XW"};
+            const QStringList expected{"A=O'B1", "A=XR1", "B=XR1XW", "C=XR1XW2", "D'X=O'B1XW"};
             QCOMPARE(once, expected + expected + expected + expected);
             site.conn.execute(text);
             QCOMPARE(snapshot(), once);
@@ -465,7 +523,7 @@ private Q_SLOTS:
         QCOMPARE(clashTexts(check), clashes);
         c.execute(readAll(script));
         const RefNumCheck after = CheckRefNums(c, table, script);
-        QCOMPARE(after.clashes.size(), clashes.size() > 1 && clashes.first().section(u'/', 0, 0) == clashes.last().section(u'/', 0, 0) ? 1 : 0);
+        QCOMPARE(clashTexts(after), QStringList{});
     }
 };
 
