@@ -2,6 +2,7 @@
 
 #include "platform/OutputFile.h"
 
+#include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -39,6 +40,9 @@ bool PdfReportOutput::print(const QString &title, const Painter &paint, QString 
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
                                       QPageLayout::Millimeter));
         if (!paint(pdf, error)) {
+            // A device that refused the bytes is the reason a page could not be started.
+            if (error && file.device().error() != QFileDevice::NoError)
+                *error = QDir::toNativeSeparators(m_path) + QStringLiteral(": ") + file.device().errorString();
             file.cancel();
             return false;
         }
