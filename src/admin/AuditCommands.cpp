@@ -7,24 +7,28 @@
 #include "admin/ReportOutput.h"
 #include "app/CommandLine.h"
 #include "config/SharedConnection.h"
+#include "platform/OutputFile.h"
 
 #include <QHash>
-#include <QSaveFile>
 
 namespace {
 
 const QString Usage = QStringLiteral(
     "report cancelled-trans [--start mm/dd/yyyy] [--end mm/dd/yyyy] [--pdf FILE | --csv FILE] | "
-    "report recent-logins [--csv FILE]   audit reports: tab-separated text, CSV or PDF");
+    "report recent-logins [--csv FILE]   audit reports: tab-separated text, CSV (\"-\": standard output) or PDF");
 
-bool writeFile(const QString &path, const QString &text, QTextStream &err)
+// "-" is standard output.
+bool writeFile(const QString &path, const QString &text, QTextStream &out, QTextStream &err)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        err << path << ": " << file.errorString() << "\n";
-        return false;
+    if (path == QLatin1String("-")) {
+        out << text;
+        out.flush();
+        return out.status() == QTextStream::Ok;
     }
-    return true;
+    const QString error = platform::writeNamedFile(path, text.toUtf8());
+    if (!error.isEmpty())
+        err << error << "\n";
+    return error.isEmpty();
 }
 
 // The table as the options ask: a CSV file, a PDF file, or tab-separated text on `out`.
@@ -32,7 +36,7 @@ bool writeReport(const AuditTable &table, const QHash<QString, QString> &options
           const QString &subtitle, QTextStream &out, QTextStream &err)
 {
     if (options.contains(QStringLiteral("--csv")))
-        return writeFile(options.value(QStringLiteral("--csv")), auditTableCsv(table), err);
+        return writeFile(options.value(QStringLiteral("--csv")), auditTableCsv(table), out, err);
     if (!options.contains(QStringLiteral("--pdf"))) {
         out << auditTableTsv(table);
         return true;
@@ -83,7 +87,8 @@ int runReportCommand(const QStringList &args, QTextStream &out, QTextStream &err
     if (!commands::connectShared(err))
         return 1;
     // The log goes where the table does not.
-    const bool tableOnStdout = !options.contains(QStringLiteral("--csv")) && !options.contains(QStringLiteral("--pdf"));
+    const bool tableOnStdout = options.value(QStringLiteral("--csv")) == QLatin1String("-")
+        || (!options.contains(QStringLiteral("--csv")) && !options.contains(QStringLiteral("--pdf")));
     QTextStream &logStream = tableOnStdout ? err : out;
     AuditRun run;
     if (cancelled)

@@ -1,9 +1,11 @@
 #include "admin/ReportOutput.h"
 
+#include "platform/OutputFile.h"
+
+#include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace {
 
@@ -24,27 +26,30 @@ ReportOutput *fallback = nullptr;
 
 bool PdfReportOutput::print(const QString &title, const Painter &paint, QString *error)
 {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    platform::OutputFile file = platform::OutputFile::named(m_path);
+    if (!file.open()) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(m_path, file.errorString());
+            *error = file.errorString();
         return false;
     }
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&file.device());
         pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("NORVIX Management Studio"));
         pdf.setResolution(300);
         pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
                                       QPageLayout::Millimeter));
         if (!paint(pdf, error)) {
-            file.cancelWriting();
+            // A device that refused the bytes is the reason a page could not be started.
+            if (error && file.device().error() != QFileDevice::NoError)
+                *error = QDir::toNativeSeparators(m_path) + QStringLiteral(": ") + file.device().errorString();
+            file.cancel();
             return false;
         }
     }
     if (!file.commit()) {
         if (error)
-            *error = QStringLiteral("%1: %2").arg(m_path, file.errorString());
+            *error = file.errorString();
         return false;
     }
     return true;

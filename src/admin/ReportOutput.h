@@ -17,7 +17,8 @@ public:
     virtual bool print(const QString &title, const Painter &paint, QString *error) = 0;
 };
 
-// An A4 landscape PDF at `path`, replaced only when the whole report was written.
+// An A4 landscape PDF at `path`, replaced only when the whole report was written; a pipe or a
+// device there is written in place.
 class PdfReportOutput : public ReportOutput {
 public:
     explicit PdfReportOutput(QString path) : m_path(std::move(path)) {}

@@ -1,6 +1,7 @@
 #include "config/TextFile.h"
 
 #include "config/ConfigError.h"
+#include "platform/OutputFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,32 +62,40 @@ QStringList readLinesCreating(const QString &path)
     return readLines(path);
 }
 
+namespace {
+
+// The whole file replaced through platform::OutputFile; a link there leading out of the file's
+// own folder is refused.
+void replaceWhole(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    if (!info.dir().exists())
+        throw ConfigError(QStringLiteral("Path not found"));
+    if (info.isDir())
+        throw ConfigError(QStringLiteral("Path/File access error"));
+    const QString error = platform::writeInstalledFile(path, info.absolutePath(), bytes);
+    if (error.isEmpty())
+        return;
+    if (info.exists() && !info.isWritable())
+        throw ConfigError(QStringLiteral("Permission denied"));
+    throw ConfigError(error);
+}
+
+} // namespace
+
 void createEmpty(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(f, path, false);
-    f.close();
+    replaceWhole(path, QByteArray());
 }
 
 void appendLine(const QString &path, const QString &line)
 {
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadWrite | QIODevice::Append))
-        fail(f, path, true);
-    QByteArray out;
-    if (f.size() > 0) {
-        f.seek(f.size() - 1);
-        if (f.read(1) != "\n")
-            out += "\r\n";
-        f.seek(f.size());
-    }
-    out += line.toLatin1();
-    out += "\r\n";
-    const bool ok = f.write(out) == out.size();
-    f.close();
-    if (!ok)
-        throw ConfigError(f.errorString());
+    QByteArray bytes = readBytes(path);
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += "\r\n";
+    bytes += line.toLatin1();
+    bytes += "\r\n";
+    replaceWhole(path, bytes);
 }
 
 QString trimBlanks(const QString &s)

@@ -4,12 +4,12 @@
 #include "db/DbError.h"
 #include "db/FieldText.h"
 #include "db/SqlLiteral.h"
+#include "platform/OutputFile.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -93,17 +93,13 @@ bool isReceiptNumber(const QString &refNum)
     return refNum.startsWith(QLatin1String("OR"), Qt::CaseInsensitive);
 }
 
-// Replaces the file only once the whole script is on disk; QSaveFile keeps the old file's
-// permissions.
+// Replaces the file only once the whole script is on disk. The program folder's own
+// Update.SQL is a file of the installation; any other name is the operator's choice of output,
+// which may be a pipe or a device.
 QString writeScript(const QString &path, const QByteArray &script)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString() + u' ' + path;
-    file.write(script);
-    if (!file.commit())
-        return file.errorString() + u' ' + path;
-    return QString();
+    return path == refnums::defaultScriptPath() ? platform::writeInstalledFile(path, platform::programFolder(), script)
+                                                : platform::writeNamedFile(path, script);
 }
 
 // A transaction date as the check orders by it: NULL first, then by time.

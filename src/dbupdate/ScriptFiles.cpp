@@ -1,12 +1,12 @@
 #include "dbupdate/ScriptFiles.h"
 
 #include "config/ConfigError.h"
+#include "platform/OutputFile.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -21,12 +21,19 @@ const QString LineBreak = QStringLiteral("\r\n");
     throw ConfigError(f.errorString() + QStringLiteral(": ") + QDir::toNativeSeparators(path));
 }
 
-// Replaces the file in one step; QSaveFile keeps the permissions of the file it replaces.
-void replaceFile(const QString &path, const QString &text)
+// Replaces the file in one step, keeping the permissions of the file it replaces; a link there
+// leading out of `root` is refused.
+void replaceFile(const QString &path, const QString &root, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-        fail(f, path);
+    if (!QFileInfo(path).absoluteDir().exists())
+        throw ConfigError(QStringLiteral("Path not found: ") + QDir::toNativeSeparators(path));
+    const QString error = platform::writeInstalledFile(path, root, bytes);
+    if (error.isEmpty())
+        return;
+    const QFileInfo info(path);
+    if ((info.exists() && !info.isWritable()) || !QFileInfo(info.absolutePath()).isWritable())
+        throw ConfigError(QStringLiteral("Permission denied: ") + QDir::toNativeSeparators(path));
+    throw ConfigError(error);
 }
 
 bool isPlainFileName(const QString &name)
@@ -60,15 +67,20 @@ void ScriptFiles::writeScriptFile(const QString &id, const QString &text)
     const QString path = QDir::cleanPath(dir + u'/' + name);
     if (QFileInfo(path).absolutePath() != QFileInfo(dir).absoluteFilePath())
         throw ConfigError(QStringLiteral("Bad file name: ") + name);
-    replaceFile(path, text + LineBreak);
+    replaceFile(path, folder(), (text + LineBreak).toUtf8());
 }
 
 void ScriptFiles::append(const QString &name, const QString &text)
 {
     const QString path = folder() + u'/' + name;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write((text + LineBreak).toUtf8()) < 0)
-        fail(f, path);
+    QByteArray bytes;
+    if (QFileInfo::exists(path)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            fail(f, path);
+        bytes = f.readAll();
+    }
+    replaceFile(path, folder(), bytes + (text + LineBreak).toUtf8());
 }
 
 void CollectedScriptFiles::append(const QString &name, const QString &text)
@@ -79,5 +91,5 @@ void CollectedScriptFiles::append(const QString &name, const QString &text)
 void CollectedScriptFiles::commit()
 {
     for (const QString &name : {AllScripts, AllScriptsInsert})
-        replaceFile(folder() + u'/' + name, m_text.value(name));
+        replaceFile(folder() + u'/' + name, folder(), m_text.value(name).toUtf8());
 }

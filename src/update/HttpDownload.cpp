@@ -4,10 +4,12 @@
 #include "config/ConfigError.h"
 #include "config/WriteLog.h"
 #include "config/TextFile.h"
+#include "platform/OutputFile.h"
 #include "platform/ProgramFolder.h"
 #include "update/DownloadProgress.h"
 #include "update/HTTPClass.h"
 #include "update/ManifestPath.h"
+#include "update/NumberedBackups.h"
 #include "update/ProgramUpdate.h"
 #include "app/ModuleCatalogue.h"
 #include "update/UpdateServerSettings.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <memory>
 
@@ -29,24 +32,34 @@ std::unique_ptr<HTTPClass> &client()
 bool g_sessionOpen = false;
 QString g_lastFailure;
 
-QString withoutLeadingSeparators(QString path)
-{
-    path.replace(u'\\', u'/');
-    qsizetype i = 0;
-    while (i < path.size() && path.at(i) == u'/')
-        ++i;
-    return path.mid(i);
-}
+// Passes what is written on to a file and keeps the SHA-256 of it.
+class HashingSink : public QIODevice {
+public:
+    explicit HashingSink(QIODevice &to) : m_to(to), m_hash(QCryptographicHash::Sha256) { open(QIODevice::WriteOnly); }
+    // In lower-case hexadecimal.
+    QByteArray sha256() const { return m_hash.result().toHex(); }
 
-// The SHA-256 of a file, in lower-case hexadecimal; empty when it cannot be read.
-QByteArray sha256Of(const QString &path)
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const qint64 written = m_to.write(data, size);
+        if (written > 0)
+            m_hash.addData(QByteArrayView(data, written));
+        return written;
+    }
+
+private:
+    QIODevice &m_to;
+    QCryptographicHash m_hash;
+};
+
+// The folders a failed download made go again, the deepest first; one that is not empty
+// (something else was put there meanwhile) stays.
+void removeFolders(const QStringList &folders)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&f);
-    return hash.result().toHex();
+    for (auto it = folders.crbegin(); it != folders.crend(); ++it)
+        QDir().rmdir(*it);
 }
 
 // Whether the launcher would start this file: the launcher itself, a Windows program, or the
@@ -98,14 +111,24 @@ QString rootFolder()
 
 QString requestPath(const QString &relativePath)
 {
-    QString folder = updateServer().txtfldrname;
-    folder.replace(u'\\', u'/');
-    while (folder.endsWith(u'/'))
-        folder.chop(1);
-    while (folder.startsWith(u'/'))
-        folder.remove(0, 1);
-    const QString rel = withoutLeadingSeparators(relativePath);
-    return folder.isEmpty() ? u'/' + rel : u'/' + folder + u'/' + rel;
+    // Each name is sent as it is written, percent-encoded, so a name such as "%2e%2e" asks
+    // the server for that very name below the folder, never for a step up. "." and ".." are
+    // taken as the local target takes them (which refuses a climb above the root).
+    const auto segments = [](QString text) {
+        text.replace(u'\\', u'/');
+        QStringList kept;
+        for (const QString &segment : text.split(u'/', Qt::SkipEmptyParts)) {
+            if (segment == QLatin1String(".."))
+                kept.isEmpty() ? void() : kept.removeLast();
+            else if (segment != QLatin1String("."))
+                kept.append(segment);
+        }
+        return kept;
+    };
+    QString path;
+    for (const QString &segment : segments(updateServer().txtfldrname) + segments(relativePath))
+        path += u'/' + QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    return path.isEmpty() ? QStringLiteral("/") : path;
 }
 
 QString localTarget(const QString &relativePath, QString *why)
@@ -151,20 +174,22 @@ bool HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
     update::HideWaitWindow hide;
     shared::setDownloadCancelled(false);
 
-    const QString temporary = target + QStringLiteral(" - new");
-    MakePath(target);
-    {
-        // A temporary file left by an earlier run is overwritten, never appended to.
-        QFile out(temporary);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw ConfigError(out.errorString());
-        QString method = QStringLiteral("GET");
-        client()->SendRequestTo(update::requestPath(RemotePath), method, out, true);
-        if (!out.flush())
-            shared::setRequestFailed(true);
-        out.close();
+    // The body goes to a fresh temporary file beside the target (see platform::OutputFile),
+    // hashed on its way, and takes the target's place only when it is whole and right.
+    const QStringList madeFolders = MakePath(target);
+    platform::OutputFile out = platform::OutputFile::installed(target, update::rootFolder());
+    if (!out.open()) {
+        removeFolders(madeFolders);
+        throw ConfigError(out.errorString());
     }
-    if (!shared::requestFailed() && !expectedSha256.isEmpty() && sha256Of(temporary) != expectedSha256.toLower()) {
+    QByteArray sha256;
+    {
+        HashingSink sink(out.device());
+        QString method = QStringLiteral("GET");
+        client()->SendRequestTo(update::requestPath(RemotePath), method, sink, true);
+        sha256 = sink.sha256();
+    }
+    if (!shared::requestFailed() && !expectedSha256.isEmpty() && sha256 != expectedSha256.toLower()) {
         g_lastFailure = QStringLiteral("The SHA-256 of ") + QDir::toNativeSeparators(target)
             + QStringLiteral(" does not match the update list.");
         WriteLog(g_lastFailure);
@@ -174,33 +199,27 @@ bool HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
         if (g_lastFailure.isEmpty())
             g_lastFailure = client()->errorString();
         WriteLog(QStringLiteral("Request Fail"));
-        QFile::remove(temporary);
+        out.cancel();
+        removeFolders(madeFolders);
         return false;
     }
     const QFileDevice::Permissions permissions = permissionsFor(RemotePath, target);
     if (permissions)
-        QFile::setPermissions(temporary, permissions);
-    if (QFileInfo::exists(target)) {
-        if (KeepBackup) {
-            int n = 1;
-            while (QFileInfo::exists(target + QString::number(n)))
-                ++n;
-            if (QFile::rename(target, target + QString::number(n)) && backupMade)
-                *backupMade = target + QString::number(n);
-        } else {
-            // The caller expects the fresh content at the target (a script is read from it
-            // right away), so the old file goes.
-            QFile::remove(target);
-        }
-    }
-    if (!QFile::rename(temporary, target)) {
+        out.setPermissions(permissions);
+    // Without a backup the old file is replaced in one step: the caller expects the fresh
+    // content at the target (a script is read from it right away).
+    const QString backup = KeepBackup && QFileInfo::exists(target) ? update::keepNumberedBackup(target) : QString();
+    if (!out.commit()) {
         // A file that is not in place was not installed, whatever arrived.
-        g_lastFailure = QStringLiteral("Cannot replace ") + QDir::toNativeSeparators(target);
+        if (!backup.isEmpty())
+            QFile::rename(backup, target);
+        g_lastFailure = QStringLiteral("Cannot replace ") + out.errorString();
         WriteLog(g_lastFailure);
-        QFile::remove(temporary);
         shared::setRequestFailed(true);
         return false;
     }
+    if (backupMade)
+        *backupMade = backup;
     WriteLog(QStringLiteral("Done get. ") + QDir::toNativeSeparators(target));
     return true;
 }
@@ -219,11 +238,16 @@ QString HttpGetFileDate(const QString &RemotePath)
     return date;
 }
 
-void MakePath(const QString &Path)
+QStringList MakePath(const QString &Path)
 {
     QDir dir;
-    for (qsizetype i = Path.indexOf(u'/', 1); i >= 0; i = Path.indexOf(u'/', i + 1))
-        dir.mkdir(Path.left(i));
+    QStringList made;
+    for (qsizetype i = Path.indexOf(u'/', 1); i >= 0; i = Path.indexOf(u'/', i + 1)) {
+        const QString folder = Path.left(i);
+        if (!QFileInfo(folder).isDir() && dir.mkdir(folder))
+            made.append(folder);
+    }
+    return made;
 }
 
 QString ReadTextFile(const QString &Name)

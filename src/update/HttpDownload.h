@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class HTTPClass;
 
@@ -16,12 +17,14 @@ class HTTPClass;
 // server challenges.
 void OpenUpdateServer();
 
-// Downloads RemotePath to its local target through the temporary file target & " - new".
+// Downloads RemotePath to its local target through a fresh temporary file beside it (created
+// exclusively under a name nobody can guess), which takes the target's place only when the
+// body arrived whole and right.
 // Logs "Refused ..." (the path would leave the root folder: nothing is requested), "Http not
 // open." (no session), "Request Fail" (the request failed, the server answered with an error
 // status, cut the body short, redirected to another server, Cancel was pressed, or the body
 // does not have the expected SHA-256; the target is then untouched and no temporary file
-// remains) or "Done get. " & target. With KeepBackup an existing target is first renamed to
+// remains, nor any folder the download made) or "Done get. " & target. With KeepBackup an existing target is first renamed to
 // target1, target2, ... (the first free number); without it the target is replaced. The new
 // file takes the permissions of the one it replaces; a new program the launcher starts is
 // made executable. True when the file is in place; shared::requestFailed() tells the same and
@@ -35,8 +38,8 @@ bool HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
 QString HttpGetFileDate(const QString &RemotePath);
 
 // Creates every folder named before a "/" of Path (from its 2nd character on); folders that
-// exist or cannot be made are skipped.
-void MakePath(const QString &Path);
+// exist or cannot be made are skipped. Returns the folders it made, outermost first.
+QStringList MakePath(const QString &Path);
 
 // The text of the file Name in the program folder, each line trimmed of blanks and ended
 // with CR LF; a missing file is created empty.

@@ -1,5 +1,7 @@
 #include "update/ManifestPath.h"
 
+#include "platform/OutputFile.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -20,33 +22,6 @@ QString printablePath(const QString &path)
             c = u'?';
     return shown;
 }
-
-namespace {
-
-// A name that stays inside the folder as written may still leave it on the disk: a folder or
-// the file itself can be a symbolic link to somewhere else, and writing through it would
-// replace a file there. A link that points nowhere could be made to point anywhere.
-bool leavesThroughALink(const QString &base, const QStringList &parts)
-{
-    const QString canonicalRoot = QFileInfo(base).canonicalFilePath();
-    if (canonicalRoot.isEmpty())
-        return false;   // no installation there yet: nothing on the disk to follow
-    QString at = base;
-    for (const QString &part : parts) {
-        at += u'/' + part;
-        const QFileInfo here(at);
-        if (here.isSymLink()) {
-            const QString resolved = here.canonicalFilePath();
-            if (resolved.isEmpty() || !(resolved == canonicalRoot || resolved.startsWith(canonicalRoot + u'/')))
-                return true;
-        } else if (!here.exists()) {
-            break;   // what is not there yet is made inside what is
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 QString resolveUnderRoot(const QString &root, const QString &relativePath, QString *why)
 {
@@ -83,9 +58,12 @@ QString resolveUnderRoot(const QString &root, const QString &relativePath, QStri
     QString base = root;
     while (base.endsWith(u'/') && base.size() > 1)
         base.chop(1);
-    if (leavesThroughALink(base, kept))
+    // A name that stays inside the folder as written may still leave it on the disk, through
+    // a folder or the file itself being a link to somewhere else.
+    const QString resolved = base + u'/' + kept.join(u'/');
+    if (platform::leavesRootThroughLink(base, resolved))
         return refuse("it leads through a link out of the installation folder");
-    return base + u'/' + kept.join(u'/');
+    return resolved;
 }
 
 QByteArray manifestSha256(const QString &line)

@@ -9,21 +9,25 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "platform/Dialogs.h"
+#include "platform/OutputFile.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramFolder.h"
 #include "update/HttpDownload.h"
 #include "update/ManifestPath.h"
+#include "update/NumberedBackups.h"
+#include "update/StartedScripts.h"
 #include "update/UpdateServerSettings.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 namespace update {
 
 namespace {
 
 const QString ManifestRemotePath = QStringLiteral("launcher\\updates.txt");
+// Every check keeps the copy it replaces; these many of the newest are enough to go back.
+constexpr int ManifestBackups = 10;
 
 bool isBlank(const QString &line)
 {
@@ -100,26 +104,29 @@ void ProgramUpdate::LoadManifest()
 void ProgramUpdate::MarkInstalled(UpdateList list, int Index, const QString &Note)
 {
     const QString line = listOf(list).at(Index);
-    QFile f(ledgerPath());
-    if (!f.open(QIODevice::ReadOnly))
-        throw ConfigError(f.errorString());
-    const QByteArray previous = f.readAll();
-    f.close();
-    // Written beside the ledger and renamed over it: a program stopped half-way leaves the
-    // old ledger or the new one, never a cut one that would have every update applied again.
-    QSaveFile out(ledgerPath());
-    if (!out.open(QIODevice::WriteOnly))
-        throw ConfigError(out.errorString());
-    const QByteArray entry = (line + u' ' + Note + QStringLiteral("\r\n")).toLatin1();
-    if (out.write(entry) != entry.size() || out.write(previous) != previous.size() || out.write("\r\n") != 2)
-        throw ConfigError(out.errorString());
-    if (!out.commit())
-        throw ConfigError(out.errorString());
+    prependToLedger(line + u' ' + Note);
     LoadInstalledUpdates();
     if (list == UpdateList::New) {
         List2.removeAt(Index);
         m_view->listsChanged();
     }
+}
+
+void ProgramUpdate::prependToLedger(const QString &entry)
+{
+    QFile f(ledgerPath());
+    if (!f.open(QIODevice::ReadOnly))
+        throw ConfigError(f.errorString());
+    const QByteArray previous = f.readAll();
+    f.close();
+    // Replaced whole: a program stopped half-way leaves the old ledger or the new one, never a
+    // cut one that would have every update applied again.
+    const QString error = platform::writeInstalledFile(
+        ledgerPath(), platform::programFolder(), (entry + QStringLiteral("\r\n")).toLatin1() + previous + "\r\n");
+    if (!error.isEmpty())
+        throw ConfigError(error);
+    // Recorded (or disregarded): no longer an update that was cut short.
+    started::clear(idOf(entry));
 }
 
 void ProgramUpdate::GetUpdates()
@@ -136,13 +143,31 @@ void ProgramUpdate::GetUpdates()
         notice += (notice.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ")) + WhereServerIsSet;
     if (!fetched)
         failures.append(notice);
+    if (fetched)
+        keepNewestBackups(manifestPath(), ManifestBackups);
     LoadManifest();
+    reportInterrupted();
     if (!fetched) {
         fraInfoVisible = true;
         lblINFO = notice;
         m_view->listsChanged();
     }
     m_view->enableUpdateButtons(true);
+}
+
+void ProgramUpdate::reportInterrupted()
+{
+    for (const QString &line : started::lines()) {
+        const QString id = idOf(line);
+        if (isInstalled(id)) {
+            started::clear(id);   // recorded just before the program was stopped
+            continue;
+        }
+        const QString text = started::interruptedText(id);
+        WriteLog(text);
+        m_view->logFront(text);
+        failures.append(text);
+    }
 }
 
 UpdateOutcome ProgramUpdate::finish(UpdateOutcome outcome)
@@ -221,6 +246,13 @@ UpdateOutcome ProgramUpdate::ProcessUpdate(int Index, UpdateList list, bool Appl
 UpdateOutcome ProgramUpdate::runScript(int Index, UpdateList list, bool Apply, const QString &path,
                                        const QString &target, const QByteArray &sha256)
 {
+    if (Apply && !started::lineOf(m_id).isEmpty()) {
+        // It may have run already: only the administrator can say.
+        const QString text = started::interruptedText(m_id);
+        WriteLog(text);
+        m_view->logFront(text);
+        return finish(UpdateOutcome::Interrupted);
+    }
     if (Apply && scriptsMustRun && shared::noDatabase()) {
         failures.append(QStringLiteral("No database: the script was not run: ") + m_line);
         return finish(UpdateOutcome::NotRecorded);
@@ -243,6 +275,7 @@ UpdateOutcome ProgramUpdate::runScript(int Index, UpdateList list, bool Apply, c
         return finish(UpdateOutcome::Viewed);
     }
 
+    started::mark(m_line);
     bool scriptError = false;
     // Batches end at "go" and a carriage return, in any letter case.
     TokenWalker batches(shared::scriptText(), QStringLiteral("go\r"));
@@ -259,6 +292,7 @@ UpdateOutcome ProgramUpdate::runScript(int Index, UpdateList list, bool Apply, c
                     QStringLiteral("Error running script. Continue running rest of script? , Error ") + e.description()
                     + QStringLiteral(" SQL: ") + batch + QStringLiteral(" ."));
                 if (!goOn) {
+                    started::clear(m_id);   // the operator stopped it: a decision, not an interruption
                     failures.append(QStringLiteral("Script stopped at a failing batch: ") + m_line);
                     return finish(UpdateOutcome::Stopped);
                 }
@@ -268,7 +302,9 @@ UpdateOutcome ProgramUpdate::runScript(int Index, UpdateList list, bool Apply, c
         }
         letEventsRun();
     }
+    started::pauseBeforeRecord();
     if (scriptError && !platform::dialogs().yesNo(QStringLiteral("Script has errors, mark as updated?"))) {
+        started::clear(m_id);
         failures.append(QStringLiteral("Script had errors and was not recorded: ") + m_line);
         return finish(UpdateOutcome::NotRecorded);
     }

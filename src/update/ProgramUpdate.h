@@ -40,6 +40,7 @@ enum class UpdateOutcome {
     Refused,          // the path leaves the installation root: nothing fetched, run or recorded
     Ignored,          // a kind other than FILE and SCRIPT, or no line at that position
     Restarting,       // the launcher was replaced and restarted; the program ends
+    Interrupted,      // the script was cut short in an earlier run: not run again until decided
 };
 
 class ProgramUpdate {
@@ -58,6 +59,9 @@ public:
     // Every new update, from the last entry to the first, so removed entries never shift
     // the positions still to come. Stops when the program is ending for a restart.
     void ApplyAllUpdates();
+
+    // Puts `entry` (a manifest line, one space, a note) on top of the ledger.
+    static void prependToLedger(const QString &entry);
 
     static QString ledgerPath();     // program folder & "/InstalledUpdates.txt"
     static QString manifestPath();   // program folder & "/updates.txt"
@@ -84,6 +88,8 @@ public:
 
 private:
     UpdateOutcome finish(UpdateOutcome outcome);
+    // Lists every script cut short in an earlier run among the failures.
+    void reportInterrupted();
     UpdateOutcome runScript(int Index, UpdateList list, bool Apply, const QString &path, const QString &target,
                             const QByteArray &sha256);
     QStringList &listOf(UpdateList list) { return list == UpdateList::New ? List2 : List1; }

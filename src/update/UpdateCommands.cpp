@@ -4,6 +4,7 @@
 #include "config/SharedConnection.h"
 #include "update/HttpDownload.h"
 #include "update/ProgramUpdate.h"
+#include "update/StartedScripts.h"
 #include "update/UpdateServerSettings.h"
 
 namespace {
@@ -26,7 +27,26 @@ private:
 
 const QString Usage = QStringLiteral(
     "usage: norvix-studio [--app-dir DIR] program-update [--server HOST[:PORT]] [--folder NAME] "
-    "[--scripts-only] [--apply-all]\n");
+    "[--scripts-only] [--apply-all] [--mark-done ID | --retry ID]\n");
+
+// The administrator's word on a script cut short in an earlier run: it ran (record it) or it
+// did not (run it again at the next apply).
+bool settleInterrupted(const QString &id, bool ran, QTextStream &out, QTextStream &err)
+{
+    const QString line = update::started::lineOf(id);
+    if (line.isEmpty()) {
+        err << "program-update: update " << id << " is not an interrupted update\n";
+        return false;
+    }
+    if (ran) {
+        update::ProgramUpdate::prependToLedger(line + u' ');
+        out << "Update " << id << " marked as installed.\n";
+    } else {
+        update::started::clear(id);
+        out << "Update " << id << " will run again.\n";
+    }
+    return true;
+}
 
 } // namespace
 
@@ -35,12 +55,18 @@ int runProgramUpdate(const QStringList &args, QTextStream &out, QTextStream &err
     auto &server = update::updateServer();
     bool scriptsOnly = false;
     bool applyAll = false;
+    QString settleId;
+    bool ran = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (a == QLatin1String("--scripts-only")) {
             scriptsOnly = true;
         } else if (a == QLatin1String("--apply-all")) {
             applyAll = true;
+        } else if ((a == QLatin1String("--mark-done") || a == QLatin1String("--retry")) && i + 1 < args.size()
+                   && settleId.isEmpty()) {
+            ran = a == QLatin1String("--mark-done");
+            settleId = args.at(++i);
         } else if ((a == QLatin1String("--server") || a == QLatin1String("--folder")) && i + 1 < args.size()) {
             (a == QLatin1String("--server") ? server.txtip : server.txtfldrname) = args.at(++i);
         } else {
@@ -56,6 +82,8 @@ int runProgramUpdate(const QStringList &args, QTextStream &out, QTextStream &err
     work.chkScriptsOnly = scriptsOnly;
     work.scriptsMustRun = true;
     try {
+        if (!settleId.isEmpty() && !settleInterrupted(settleId, ran, out, err))
+            return 1;
         work.LoadInstalledUpdates();
         work.GetUpdates();
     } catch (const std::exception &e) {
@@ -84,7 +112,9 @@ int runProgramUpdate(const QStringList &args, QTextStream &out, QTextStream &err
 void registerUpdateCommands()
 {
     commands::add(QStringLiteral("program-update"),
-                  QStringLiteral("program-update [--server HOST[:PORT]] [--folder NAME] [--scripts-only] [--apply-all]"
-                                 "   fetch the update list, print new updates, optionally apply them all"),
+                  QStringLiteral("program-update [--server HOST[:PORT]] [--folder NAME] [--scripts-only] [--apply-all] "
+                                 "[--mark-done ID | --retry ID]"
+                                 "   fetch the update list, print new updates, optionally apply them all; settle a "
+                                 "script that was cut short"),
                   &runProgramUpdate);
 }

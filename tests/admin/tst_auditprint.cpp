@@ -3,6 +3,7 @@
 // headless report command against the grid.
 
 #include "AuditFixture.h"
+#include "SpecialFiles.h"
 #include "config/SiteFixture.h"
 
 #include "admin/AuditTableModel.h"
@@ -323,6 +324,61 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()), auditTableCsv(logins));
         QCOMPARE(logins.rowCount(), 8);
+    }
+
+    // An output that is a pipe or a device is written into, never replaced by a file; a device
+    // that refuses the bytes fails the command with its reason. "-" is standard output.
+    void headlessOutputsThatAreNotFiles_data()
+    {
+        QTest::addColumn<QStringList>("args");   // "@" stands for the output
+        QTest::addColumn<QString>("output");     // "fifo", "full" or "-"
+        const QStringList csv{QStringLiteral("recent-logins"), QStringLiteral("--csv"), QStringLiteral("@")};
+        const QStringList pdf{QStringLiteral("cancelled-trans"), QStringLiteral("--pdf"), QStringLiteral("@")};
+        QTest::newRow("csv into a pipe") << csv << "fifo";
+        QTest::newRow("pdf into a pipe") << pdf << "fifo";
+        QTest::newRow("csv into a full device") << csv << "full";
+        QTest::newRow("pdf into a full device") << pdf << "full";
+        QTest::newRow("csv to standard output") << csv << "-";
+    }
+    void headlessOutputsThatAreNotFiles()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, output);
+        QTemporaryDir dir;
+        const QString path = output == QLatin1String("-") ? output : dir.filePath(output);
+        args.replaceInStrings(QStringLiteral("@"), path);
+        const bool isPdf = args.contains(QStringLiteral("--pdf"));
+        db::Connection c;
+        c.open(db::embeddedConnectionString(audittest::sampleSite(), QStringLiteral("password")));
+        AuditTable logins;
+        QVERIFY(buildRecentLogins(c, logins).ok());
+
+        QByteArray out;
+        QString errors;
+        if (output == QLatin1String("full")) {
+            if (!specialfiles::makeFullDevice(path))
+                QSKIP("this process may not make a usable device node here");
+            QCOMPARE(report(args, &out, &errors), 1);
+            QVERIFY2(errors.contains(QLatin1String("No space left on device")), qPrintable(errors));
+        } else if (output == QLatin1String("fifo")) {
+            QVERIFY(specialfiles::makeFifo(path));
+            specialfiles::PipeReader reader(path);
+            QCOMPARE(report(args, &out, &errors), 0);
+            const QByteArray received = reader.finish();
+            if (isPdf)
+                QVERIFY2(received.startsWith("%PDF") && received.trimmed().endsWith("%%EOF"), received.left(40).constData());
+            else
+                QCOMPARE(QString::fromUtf8(received), auditTableCsv(logins));
+        } else {
+            QCOMPARE(report(args, &out, &errors), 0);
+            QCOMPARE(QString::fromUtf8(out), auditTableCsv(logins));
+        }
+        if (output != QLatin1String("-")) {
+            const QFileInfo after(path);
+            QVERIFY(after.exists() && !after.isFile());
+            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                     QStringList{output});
+        }
     }
 
     void headlessRefusals_data()

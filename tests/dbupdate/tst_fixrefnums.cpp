@@ -1,3 +1,4 @@
+#include "SpecialFiles.h"
 #include "WindowChild.h"
 #include "config/SharedConnection.h"
 #include "db/Connection.h"
@@ -493,6 +494,46 @@ private Q_SLOTS:
         } else {
             QVERIFY(!QFile::exists(site.path(QStringLiteral("Update.SQL"))));
         }
+    }
+
+    // --out naming a pipe or a device writes into it and leaves it what it was; a device that
+    // refuses the bytes fails the command with its reason.
+    void commandOutIntoAPipeOrADevice_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("pipe") << true;
+        QTest::newRow("full device") << false;
+    }
+    void commandOutIntoAPipeOrADevice()
+    {
+        QFETCH(bool, pipe);
+        RepairSite site;
+        site.conn.execute(QStringLiteral("INSERT INTO Station.dbo.tbNurseLogBook (IDNum, RefNum, TransDate) VALUES "
+                                         "('A', 'XR1', '2026-12-01'), ('B', 'XR1', '2026-12-02')"));
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("out"));
+        if (pipe)
+            QVERIFY(specialfiles::makeFifo(out));
+        else if (!specialfiles::makeFullDevice(out))
+            QSKIP("this process may not make a usable device node here");
+        std::unique_ptr<specialfiles::PipeReader> reader(pipe ? new specialfiles::PipeReader(out) : nullptr);
+        QString outText;
+        QString errText;
+        QTextStream o(&outText);
+        QTextStream e(&errText);
+        const int status = runFixRefNumsCommand({QStringLiteral("--table"), QStringLiteral("Station..tbnurselogbook"),
+                                                 QStringLiteral("--out"), out}, o, e);
+        e.flush();
+        if (pipe) {
+            QCOMPARE(status, 0);
+            QCOMPARE(QString::fromUtf8(reader->finish()).count(QStringLiteral("----")), 1);
+        } else {
+            QCOMPARE(status, 1);
+            QVERIFY2(errText.contains(QLatin1String("No space left on device")), qPrintable(errText));
+        }
+        const QFileInfo after(out);
+        QVERIFY(after.exists() && !after.isFile());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{QStringLiteral("out")});
     }
 
     void sampleHospital_data()

@@ -293,8 +293,8 @@ private Q_SLOTS:
     {
         UpdateFixture site(m_server);
         publish("1|x|Lab|FILE|lab\\a.exe\r\n");
-        // The temporary file of the update list cannot be made: a folder holds its name.
-        QVERIFY(QDir().mkpath(site.programFolder() + QStringLiteral("/updates.txt - new")));
+        // The update list cannot be written: a folder holds its name.
+        QVERIFY(QDir().mkpath(site.programFolder() + QStringLiteral("/updates.txt")));
         auto w = window();
         const qsizetype shownBefore = site.dialogs.shown.size();   // the missing database, on opening
         child<QPushButton>(w.get(), "cmdGetUpdates")->click();

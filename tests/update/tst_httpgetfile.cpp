@@ -4,6 +4,7 @@
 #include "update/HTTPClass.h"
 #include "update/WaitWindowProgress.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -90,12 +91,10 @@ private Q_SLOTS:
         m_server.put(QStringLiteral("apps/scripts/a.sql"), "fresh");
         const QString target = site.local(QStringLiteral("scripts/a.sql"));
         UpdateFixture::write(target, "stale content that is longer");
-        // A temporary file left behind by an earlier run is overwritten, not appended to.
-        UpdateFixture::write(target + QStringLiteral(" - new"), "leftover from a crash, longer than the body");
         HttpGetFile(QStringLiteral("scripts\\a.sql"), false);
         QCOMPARE(UpdateFixture::read(target), QByteArray("fresh"));
-        QVERIFY(!QFile::exists(target + QStringLiteral(" - new")));
-        QVERIFY(!QFile::exists(target + u'1'));
+        // No backup, and no temporary file left beside it.
+        QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.sql")});
     }
 
     void failedRequestLeavesTheTargetAlone_data()
@@ -123,10 +122,73 @@ private Q_SLOTS:
         QVERIFY(site.log.content.contains(QStringLiteral("Request Fail")));
         QVERIFY(!site.log.content.contains(QStringLiteral("Done get.")));
         QCOMPARE(UpdateFixture::read(target), QByteArray("installed"));
-        QVERIFY(!QFile::exists(target + QStringLiteral(" - new")));
+        QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lab.exe")});
         // A refused redirect is not followed: only the path asked for reached the server.
         for (const QString &p : m_server.requestedPaths())
             QVERIFY2(p.startsWith(u'/' + folder + u'/'), qPrintable(p));
+    }
+
+    // A link planted at the name the temporary copy once had (the target & " - new") is never
+    // written through, whether the body is installed or refused for its hash: the file outside
+    // keeps its content and the target is a regular file.
+    void plantedLinkBesideTheTarget_data()
+    {
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<QByteArray>("sha256");
+        QTest::addColumn<bool>("installed");
+        const QByteArray body = "served body";
+        const QByteArray right = QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+        QTest::newRow("a file, hash as listed") << "lab/lab2.exe" << right << true;
+        QTest::newRow("a file, hash refused") << "lab/lab2.exe" << QByteArray(64, 'a') << false;
+        QTest::newRow("the update list") << "launcher/updates.txt" << QByteArray() << true;
+    }
+    void plantedLinkBesideTheTarget()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("symbolic links need privileges on Windows");
+#endif
+        QFETCH(QString, remote);
+        QFETCH(QByteArray, sha256);
+        QFETCH(bool, installed);
+        UpdateFixture site(m_server);
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(QStringLiteral("victim"));
+        UpdateFixture::write(victim, "precious");
+        m_server.put(QStringLiteral("apps/") + remote, "served body");
+        const QString target = site.local(remote);
+        QDir().mkpath(QFileInfo(target).path());
+        QVERIFY(QFile::link(victim, target + QStringLiteral(" - new")));
+
+        QCOMPARE(HttpGetFile(remote, true, sha256), installed);
+        QCOMPARE(UpdateFixture::read(victim), QByteArray("precious"));
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QCOMPARE(QFileInfo::exists(target), installed);
+        if (installed)
+            QCOMPARE(UpdateFixture::read(target), QByteArray("served body"));
+    }
+
+    // A name from the update list is asked for as it is written, each part percent-encoded:
+    // "%2e%2e" is a folder of that name below the server folder, never a step up.
+    void encodedNamesAreRequestedLiterally()
+    {
+        UpdateFixture site(m_server);
+        m_server.put(QStringLiteral("evil.txt"), "above the server folder");
+        m_server.put(QStringLiteral("apps/lab/%2e%2e/%2e%2e/evil.txt"), "literal");
+        QVERIFY(HttpGetFile(QStringLiteral("lab/%2e%2e/%2e%2e/evil.txt"), false));
+        QCOMPARE(pathsWithoutQuery(m_server.requestedPaths()),
+                 QStringList{QStringLiteral("/apps/lab/%252e%252e/%252e%252e/evil.txt")});
+        QCOMPARE(UpdateFixture::read(site.local(QStringLiteral("lab/%2e%2e/%2e%2e/evil.txt"))), QByteArray("literal"));
+        QVERIFY(!QFile::exists(site.local(QStringLiteral("evil.txt"))));
+    }
+
+    // The folders a failed download made are gone again; those that were there stay.
+    void failedDownloadLeavesNoNewFolders()
+    {
+        UpdateFixture site(m_server);
+        QDir(site.root()).mkpath(QStringLiteral("lab"));
+        QVERIFY(!HttpGetFile(QStringLiteral("lab/new/deeper/missing.dll"), false));
+        QVERIFY(QFileInfo(site.local(QStringLiteral("lab"))).isDir());
+        QVERIFY(!QFileInfo::exists(site.local(QStringLiteral("lab/new"))));
     }
 
     void redirectOnTheSameServerIsFollowed()
@@ -183,8 +245,8 @@ private Q_SLOTS:
         QVERIFY(shared::requestFailed());
         QVERIFY(site.log.content.contains(QStringLiteral("Request Fail")));
         QCOMPARE(UpdateFixture::read(target), QByteArray("previous"));
-        QVERIFY(!QFile::exists(target + QStringLiteral(" - new")));
-        QVERIFY(!QFile::exists(target + u'1'));
+        // Neither a temporary file nor a backup is left beside it.
+        QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});
 
         // The flag stays set until the next body download ends.
         update::updateServer().txtfldrname = QStringLiteral("apps");

@@ -245,6 +245,106 @@ private Q_SLOTS:
                      QStringList{mark + QStringLiteral(".sql")});
     }
 
+    // Each check keeps the copy it replaces, the ten newest of them: the eleventh takes the
+    // place of the oldest, and the names stay updates.txt1 (oldest) to updates.txt10.
+    void manifestKeepsTheTenNewestBackups()
+    {
+        UpdateFixture site(m_server);
+        update::ProgramUpdate work;
+        work.LoadInstalledUpdates();
+        for (int n = 1; n <= 12; ++n) {
+            publish("1|x|Lab|FILE|lab\\v" + QByteArray::number(n) + ".exe\r\n");
+            work.GetUpdates();
+        }
+        QCOMPARE(UpdateFixture::read(manifest(site)), QByteArray("1|x|Lab|FILE|lab\\v12.exe\r\n"));
+        for (int n = 1; n <= 10; ++n)
+            QCOMPARE(UpdateFixture::read(manifest(site) + QString::number(n)),
+                     "1|x|Lab|FILE|lab\\v" + QByteArray::number(n + 1) + ".exe\r\n");
+        QVERIFY(!QFileInfo::exists(manifest(site) + QStringLiteral("11")));
+        QVERIFY(work.failures.isEmpty());
+    }
+
+    // The ledger, the update list copy and the started marks are files of the installation:
+    // one that is a link leading out of the program folder is never written through.
+    void ledgerLinkedOutIsRefused()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("symbolic links need privileges on Windows");
+#endif
+        UpdateFixture site(m_server);
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(QStringLiteral("victim"));
+        UpdateFixture::write(victim, "precious\r\n");
+        QVERIFY(QFile::link(victim, ledger(site)));
+        publish("5|x|Lab|FILE|lab\\lab.exe\r\n");
+        m_server.put(QStringLiteral("apps/lab/lab.exe"), "new");
+        update::ProgramUpdate work;
+        work.LoadInstalledUpdates();
+        work.GetUpdates();
+        QCOMPARE(work.ProcessUpdate(0, update::UpdateList::New, true), update::UpdateOutcome::Failed);
+        QCOMPARE(UpdateFixture::read(victim), QByteArray("precious\r\n"));
+        QVERIFY(QFileInfo(ledger(site)).isSymLink());
+        QVERIFY2(work.failures.join(u'\n').contains(QStringLiteral("leads out of")), qPrintable(work.failures.join(u'\n')));
+    }
+
+    // A script marked as started and not recorded (the program was stopped in between) is not
+    // run again by itself: the check says so and fails, until the administrator marks it done
+    // (recorded, not run) or asks for it again (run once more).
+    void interruptedScriptWaitsForTheAdministrator_data()
+    {
+        QTest::addColumn<QString>("decision");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("mark done") << "--mark-done" << 1;
+        QTest::newRow("retry") << "--retry" << 2;
+    }
+    void interruptedScriptWaitsForTheAdministrator()
+    {
+        QFETCH(QString, decision);
+        QFETCH(int, rowsAfter);
+        UpdateFixture site(m_server);
+        const QString dbFolder = site.useEmbeddedDatabase();
+        {
+            db::Connection c;
+            c.open(QStringLiteral("PROVIDER=SQLOLEDB;Server=embedded:%1;uid=sa;pwd= ;database=password").arg(dbFolder));
+            c.execute(QStringLiteral("CREATE TABLE runs (a int)"));
+            c.execute(QStringLiteral("INSERT INTO runs VALUES (1)"));   // what the cut-short run did
+        }
+        const QByteArray line = "60|x|Lab|SCRIPT|scripts\\60.sql";
+        publish(line + "\r\n");
+        m_server.put(QStringLiteral("apps/scripts/60.sql"), "INSERT INTO runs VALUES (1)\r\n");
+        UpdateFixture::write(site.programFolder() + QStringLiteral("/InstalledUpdates.started"), line + "\r\n");
+        const QString interrupted = QStringLiteral("Update 60 was interrupted while its script ran: check whether it ran, "
+                                                   "then mark it (program-update --mark-done 60, or --retry 60 to run it again).");
+
+        const auto run = [&](const QStringList &extra, QString *outText, QString *errText) {
+            QTextStream o(outText);
+            QTextStream e(errText);
+            const int status = runProgramUpdate(QStringList{QStringLiteral("--server"), m_server.address(),
+                                                            QStringLiteral("--apply-all")} + extra, o, e);
+            shared::resetSharedStateForTests();
+            return status;
+        };
+        QString out, err;
+        QCOMPARE(run({}, &out, &err), 1);
+        QVERIFY2(err.contains(interrupted), qPrintable(err));
+        QCOMPARE(scalar(dbFolder, QStringLiteral("SELECT COUNT(*) FROM runs")).toInt(), 1);
+        QCOMPARE(UpdateFixture::read(ledger(site)), QByteArray());
+
+        out.clear();
+        err.clear();
+        QCOMPARE(run({decision, QStringLiteral("60")}, &out, &err), 0);
+        QVERIFY2(err.isEmpty(), qPrintable(err));
+        QCOMPARE(scalar(dbFolder, QStringLiteral("SELECT COUNT(*) FROM runs")).toInt(), rowsAfter);
+        QCOMPARE(UpdateFixture::read(ledger(site)), line + " \r\n\r\n");
+        QCOMPARE(UpdateFixture::read(site.programFolder() + QStringLiteral("/InstalledUpdates.started")), QByteArray());
+
+        // Settled once: asking again about it is an error.
+        out.clear();
+        err.clear();
+        QCOMPARE(run({decision, QStringLiteral("60")}, &out, &err), 1);
+        QVERIFY2(err.contains(QStringLiteral("update 60 is not an interrupted update")), qPrintable(err));
+    }
+
     // A folder or a file of the installation that is a symbolic link to somewhere else is
     // not written through; a link that stays inside the installation is.
     void linksOutOfTheRootAreNotFollowed_data()

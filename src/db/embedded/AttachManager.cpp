@@ -119,7 +119,8 @@ void AttachManager::create(const QString &written)
         throw DbError(QStringLiteral("Database '%1' already exists. Choose a different database name.").arg(written));
     QDir().mkpath(m_folder);
     QFile f(fileOf(schema));
-    if (!f.open(QIODevice::WriteOnly))
+    // Made exclusively: a name already taken, a planted link included, is never written through.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw DbError(QStringLiteral("CREATE DATABASE failed. Could not create the file '%1'.").arg(f.fileName()));
     f.close();
     attach(written);
