@@ -13,6 +13,7 @@
 #include "platform/ProgramFolder.h"
 #include "update/HttpDownload.h"
 #include "update/ManifestPath.h"
+#include "update/UpdateListTrust.h"
 #include "update/UpdateServerSettings.h"
 
 #include <QCoreApplication>
@@ -134,7 +135,17 @@ void ProgramUpdate::GetUpdates()
                         : QStringLiteral("The update server %1 could not be reached: %2").arg(server, lastFailure());
     if (!fetched)
         failures.append(notice);
-    LoadManifest();
+    trust = checkUpdateList(ManifestRemotePath, manifestPath(), fetched);
+    if (trust.refused()) {
+        // Nothing of a list that is not trusted is listed, so nothing of it can be applied.
+        failures.append(trust.message);
+        fraInfoVisible = true;
+        lblINFO = trust.message;
+        lblUpdatesAvailVisible = false;
+        m_view->listsChanged();
+    } else {
+        LoadManifest();
+    }
     if (!fetched) {
         fraInfoVisible = true;
         lblINFO = notice;
@@ -172,7 +183,13 @@ UpdateOutcome ProgramUpdate::ProcessUpdate(int Index, UpdateList list, bool Appl
             return finish(UpdateOutcome::Ignored);
 
         QString why;
-        const QString target = localTarget(path, &why);
+        QString target = localTarget(path, &why);
+        const QByteArray sha256 = manifestSha256(m_line);
+        // The signature vouches for the line; only the hash vouches for what the line fetches.
+        if (!target.isEmpty() && sha256.isEmpty() && signaturesRequired()) {
+            target.clear();
+            why = QStringLiteral("a signed update list must give the file's sha256=");
+        }
         if (target.isEmpty()) {
             const QString text = QStringLiteral("Refused ") + printablePath(m_line) + QStringLiteral(": ") + why + u'.';
             WriteLog(text);
@@ -180,7 +197,6 @@ UpdateOutcome ProgramUpdate::ProcessUpdate(int Index, UpdateList list, bool Appl
             failures.append(text);
             return finish(UpdateOutcome::Refused);
         }
-        const QByteArray sha256 = manifestSha256(m_line);
 
         if (kind == QLatin1String("FILE")) {
             if (!HttpGetFile(path, true, sha256)) {
