@@ -146,12 +146,16 @@ private Q_SLOTS:
         child<QPushButton>(w.get(), "cmdGetUpdates")->click();
         QCOMPARE(child<QListWidget>(w.get(), "List2")->count(), listed ? 1 : 0);
         auto *lblInfo = child<QLabel>(w.get(), "lblINFO");
-        const QString fingerprints[] = {keepers.publicKey.fingerprint(), other.publicKey.fingerprint()};
+        // %1 stands for the keepers' fingerprint, %2 for the other key's.
+        auto filled = [&](QString text) {
+            return text.replace(QStringLiteral("%1"), keepers.publicKey.fingerprint())
+                .replace(QStringLiteral("%2"), other.publicKey.fingerprint());
+        };
         QCOMPARE(child<QGroupBox>(w.get(), "fraInfo")->isVisibleTo(w.get()), !info.isEmpty());
         if (!info.isEmpty())
-            QVERIFY2(lblInfo->text().startsWith(info.arg(fingerprints[0], fingerprints[1])), qPrintable(lblInfo->text()));
+            QVERIFY2(lblInfo->text().startsWith(filled(info)), qPrintable(lblInfo->text()));
         const QString shown = child<QLabel>(w.get(), "lblSignature")->text();
-        QVERIFY2(signature.isEmpty() ? shown.isEmpty() : shown.startsWith(signature.arg(fingerprints[0])), qPrintable(shown));
+        QVERIFY2(signature.isEmpty() ? shown.isEmpty() : shown.startsWith(filled(signature)), qPrintable(shown));
         QVERIFY(!QFile::exists(site.local(QStringLiteral("lab/a.exe"))));
     }
 
