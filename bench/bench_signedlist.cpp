@@ -2,7 +2,11 @@
 // new) on a 10 000-line list served with its signature to a workstation holding update-key.pub,
 // against the same list on a workstation without the key file, in the same run, the two
 // sides alternating. Both talk to the test server (tests/update/update_server.py).
-// Reports the counter "ratio" (signed over unsigned).
+//  - BM_ProgramUpdateCommand: the command as a scheduler runs it, a process each time
+//    (NORVIX_STUDIO, or the program built with this benchmark).
+//  - BM_ProgramUpdateInProcess: the command's work alone, in this process: the signature's
+//    own cost (one more request, the list's hash, the signature check) against the rest.
+// Each reports the counter "ratio" (signed over unsigned).
 #include "ScriptServerProcess.h"
 #include "config/WriteLog.h"
 #include "platform/ProgramFolder.h"
@@ -16,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -30,20 +35,39 @@ void write(const QString &path, const QByteArray &bytes)
         f.write(bytes);
 }
 
-// One program-update run on the workstation below `root`; the time it took, or -1 on failure.
-double programUpdateSeconds(const QString &root, const QString &server)
+QString program()
 {
-    platform::setProgramFolder(root + QStringLiteral("/launcher"));
+    const QString chosen = qEnvironmentVariable("NORVIX_STUDIO");
+    return chosen.isEmpty() ? QStringLiteral(NORVIX_STUDIO_BUILT) : chosen;
+}
+
+// One program-update run on the workstation below `root`, in a process of its own or in this
+// one; the time it took, or -1 when it failed.
+double programUpdateSeconds(const QString &root, const QString &server, bool ownProcess)
+{
+    const QString programFolder = root + QStringLiteral("/launcher");
     QString outText, errText;
-    QTextStream out(&outText), err(&errText);
     QElapsedTimer t;
-    t.start();
-    const int rc = runProgramUpdate({QStringLiteral("--server"), server}, out, err);
+    int rc = -1;
+    if (ownProcess) {
+        QProcess p;
+        t.start();
+        p.start(program(), {QStringLiteral("--app-dir"), programFolder, QStringLiteral("program-update"),
+                            QStringLiteral("--server"), server});
+        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit)
+            rc = p.exitCode();
+        outText = QString::fromUtf8(p.readAllStandardOutput());
+    } else {
+        platform::setProgramFolder(programFolder);
+        QTextStream out(&outText), err(&errText);
+        t.start();
+        rc = runProgramUpdate({QStringLiteral("--server"), server}, out, err);
+    }
     const double secs = t.nsecsElapsed() / 1e9;
     return rc == 0 && outText.count(u'\n') > ListLines ? secs : -1;
 }
 
-void BM_ProgramUpdateSignedOverUnsigned(benchmark::State &state)
+void programUpdateSignedOverUnsigned(benchmark::State &state, bool ownProcess)
 {
     QTemporaryDir dir;
     QByteArray list;
@@ -84,8 +108,8 @@ void BM_ProgramUpdateSignedOverUnsigned(benchmark::State &state)
     for (auto _ : state) {
         // The side that runs first alternates, so neither always meets a cold server.
         const bool signedFirst = round++ % 2;
-        const double first = programUpdateSeconds(signedFirst ? signedRoot : unsignedRoot, address);
-        const double second = programUpdateSeconds(signedFirst ? unsignedRoot : signedRoot, address);
+        const double first = programUpdateSeconds(signedFirst ? signedRoot : unsignedRoot, address, ownProcess);
+        const double second = programUpdateSeconds(signedFirst ? unsignedRoot : signedRoot, address, ownProcess);
         if (first < 0 || second < 0) {
             state.SkipWithError("program-update failed");
             return;
@@ -99,7 +123,10 @@ void BM_ProgramUpdateSignedOverUnsigned(benchmark::State &state)
     state.counters["signed_ms"] = signedTotal * 1e3 / double(state.iterations());
     state.counters["ratio"] = signedTotal / unsignedTotal;
 }
-BENCHMARK(BM_ProgramUpdateSignedOverUnsigned)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_ProgramUpdateCommand(benchmark::State &state) { programUpdateSignedOverUnsigned(state, true); }
+void BM_ProgramUpdateInProcess(benchmark::State &state) { programUpdateSignedOverUnsigned(state, false); }
+BENCHMARK(BM_ProgramUpdateCommand)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramUpdateInProcess)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

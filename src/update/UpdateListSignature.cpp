@@ -235,12 +235,21 @@ bool SignatureFile::parse(const QByteArray &text, SignatureFile *out, QString *w
 QByteArray fileSha256(const QString &path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    MdCtx ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    // OpenSSL's SHA-256 uses the processor's SHA instructions: a 10 000-line list costs
+    // a millisecond, not the tens that a portable implementation takes.
+    if (!f.open(QIODevice::ReadOnly) || !ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
         return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&f))
+    QByteArray chunk(256 * 1024, Qt::Uninitialized);
+    for (qint64 n; (n = f.read(chunk.data(), chunk.size())) != 0;)
+        if (n < 0 || EVP_DigestUpdate(ctx.get(), chunk.constData(), size_t(n)) != 1)
+            return QByteArray();
+    QByteArray digest(EVP_MAX_MD_SIZE, Qt::Uninitialized);
+    unsigned int size = 0;
+    if (EVP_DigestFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(digest.data()), &size) != 1)
         return QByteArray();
-    return hash.result().toHex();
+    digest.truncate(size);
+    return digest.toHex();
 }
 
 bool sign(const QByteArray &privatePem, Statement statement, SignatureFile *out, QString *error)
