@@ -6,7 +6,9 @@
 //    (NORVIX_STUDIO, or the program built with this benchmark).
 //  - BM_ProgramUpdateInProcess: the command's work alone, in this process: the signature's
 //    own cost (one more request, the list's hash, the signature check) against the rest.
-// Each reports the counter "ratio" (signed over unsigned).
+// Each reports the counters "ratio" (signed over unsigned, elapsed time) and "cpu_ratio" (the
+// same over the processor time of the program-update processes, or of this process), which a
+// busy shared machine disturbs less.
 #include "ScriptServerProcess.h"
 #include "config/WriteLog.h"
 #include "platform/ProgramFolder.h"
@@ -22,6 +24,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <ctime>
 
 namespace {
 
@@ -41,14 +46,32 @@ QString program()
     return chosen.isEmpty() ? QStringLiteral(NORVIX_STUDIO_BUILT) : chosen;
 }
 
+struct Cost {
+    double seconds = -1;      // elapsed; -1 when the run failed
+    double cpuSeconds = 0;
+};
+
+double processCpuSeconds(bool children)
+{
+    if (children) {
+        rusage use{};
+        getrusage(RUSAGE_CHILDREN, &use);
+        return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+    }
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // One program-update run on the workstation below `root`, in a process of its own or in this
-// one; the time it took, or -1 when it failed.
-double programUpdateSeconds(const QString &root, const QString &server, bool ownProcess)
+// one.
+Cost programUpdate(const QString &root, const QString &server, bool ownProcess)
 {
     const QString programFolder = root + QStringLiteral("/launcher");
     QString outText, errText;
     QElapsedTimer t;
     int rc = -1;
+    const double cpuBefore = processCpuSeconds(ownProcess);
     if (ownProcess) {
         QProcess p;
         t.start();
@@ -63,8 +86,11 @@ double programUpdateSeconds(const QString &root, const QString &server, bool own
         t.start();
         rc = runProgramUpdate({QStringLiteral("--server"), server}, out, err);
     }
-    const double secs = t.nsecsElapsed() / 1e9;
-    return rc == 0 && outText.count(u'\n') > ListLines ? secs : -1;
+    Cost cost;
+    cost.cpuSeconds = processCpuSeconds(ownProcess) - cpuBefore;
+    if (rc == 0 && outText.count(u'\n') > ListLines)
+        cost.seconds = t.nsecsElapsed() / 1e9;
+    return cost;
 }
 
 void programUpdateSignedOverUnsigned(benchmark::State &state, bool ownProcess)
@@ -103,26 +129,33 @@ void programUpdateSignedOverUnsigned(benchmark::State &state, bool ownProcess)
     }
     const QString address = QStringLiteral("127.0.0.1:%1").arg(server.port());
 
-    double unsignedTotal = 0, signedTotal = 0;
+    Cost unsignedTotal, signedTotal;
+    unsignedTotal.seconds = signedTotal.seconds = 0;
     int round = 0;
     for (auto _ : state) {
         // The side that runs first alternates, so neither always meets a cold server.
         const bool signedFirst = round++ % 2;
-        const double first = programUpdateSeconds(signedFirst ? signedRoot : unsignedRoot, address, ownProcess);
-        const double second = programUpdateSeconds(signedFirst ? unsignedRoot : signedRoot, address, ownProcess);
-        if (first < 0 || second < 0) {
+        const Cost first = programUpdate(signedFirst ? signedRoot : unsignedRoot, address, ownProcess);
+        const Cost second = programUpdate(signedFirst ? unsignedRoot : signedRoot, address, ownProcess);
+        if (first.seconds < 0 || second.seconds < 0) {
             state.SkipWithError("program-update failed");
             return;
         }
-        signedTotal += signedFirst ? first : second;
-        unsignedTotal += signedFirst ? second : first;
-        state.SetIterationTime(signedFirst ? first : second);
+        const Cost &signedRun = signedFirst ? first : second;
+        const Cost &unsignedRun = signedFirst ? second : first;
+        signedTotal.seconds += signedRun.seconds;
+        signedTotal.cpuSeconds += signedRun.cpuSeconds;
+        unsignedTotal.seconds += unsignedRun.seconds;
+        unsignedTotal.cpuSeconds += unsignedRun.cpuSeconds;
+        state.SetIterationTime(signedRun.seconds);
     }
     platform::setProgramFolder(QString());
-    state.counters["unsigned_ms"] = unsignedTotal * 1e3 / double(state.iterations());
-    state.counters["signed_ms"] = signedTotal * 1e3 / double(state.iterations());
-    state.counters["ratio"] = signedTotal / unsignedTotal;
+    state.counters["unsigned_ms"] = unsignedTotal.seconds * 1e3 / double(state.iterations());
+    state.counters["signed_ms"] = signedTotal.seconds * 1e3 / double(state.iterations());
+    state.counters["ratio"] = signedTotal.seconds / unsignedTotal.seconds;
+    state.counters["cpu_ratio"] = signedTotal.cpuSeconds / unsignedTotal.cpuSeconds;
 }
+
 void BM_ProgramUpdateCommand(benchmark::State &state) { programUpdateSignedOverUnsigned(state, true); }
 void BM_ProgramUpdateInProcess(benchmark::State &state) { programUpdateSignedOverUnsigned(state, false); }
 BENCHMARK(BM_ProgramUpdateCommand)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -65,8 +64,7 @@ int signList(const QString &keyFile, const QString &expiresText, const QString &
     const QDateTime now = platform::clock().now().toUTC();
     QDate expires = now.date().addDays(DefaultDaysGood);
     if (!expiresText.isEmpty()) {
-        static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-        expires = form.match(expiresText).hasMatch() ? QDate::fromString(expiresText, Qt::ISODate) : QDate();
+        expires = parseDate(expiresText.toLatin1());
         if (!expires.isValid()) {
             err << "sign-updates: --expires needs a date written YYYY-MM-DD, not " << expiresText << "\n" << Usage;
             return 2;

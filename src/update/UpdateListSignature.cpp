@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <openssl/bio.h>
@@ -55,22 +54,25 @@ bool rawPublic(EVP_PKEY *key, PublicKey *out)
     return true;
 }
 
-QDateTime parseUtc(const QByteArray &text)
+// Digits where `form` has "9", the same character elsewhere. Regular expressions would do,
+// but would cost a compilation at every start of the program.
+bool hasForm(const QByteArray &text, const char *form)
 {
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}Z$"));
-    const QString s = QString::fromLatin1(text);
-    if (!form.match(s).hasMatch())
-        return QDateTime();
-    QDateTime t = QDateTime::fromString(s.chopped(1), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-    t.setTimeSpec(Qt::UTC);
-    return t;
+    if (text.size() != qsizetype(qstrlen(form)))
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (form[i] == '9' ? !(text.at(i) >= '0' && text.at(i) <= '9') : text.at(i) != form[i])
+            return false;
+    return true;
 }
 
-QDate parseDate(const QByteArray &text)
+QDateTime parseUtc(const QByteArray &text)
 {
-    static const QRegularExpression form(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    const QString s = QString::fromLatin1(text);
-    return form.match(s).hasMatch() ? QDate::fromString(s, Qt::ISODate) : QDate();
+    if (!hasForm(text, "9999-99-99T99:99:99Z"))
+        return QDateTime();
+    QDateTime t = QDateTime::fromString(QString::fromLatin1(text.chopped(1)), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    t.setTimeSpec(Qt::UTC);
+    return t;
 }
 
 bool isLowerHex(const QByteArray &b, qsizetype size)
@@ -84,6 +86,11 @@ bool isLowerHex(const QByteArray &b, qsizetype size)
 }
 
 } // namespace
+
+QDate parseDate(const QByteArray &text)
+{
+    return hasForm(text, "9999-99-99") ? QDate::fromString(QString::fromLatin1(text), Qt::ISODate) : QDate();
+}
 
 QString utcText(const QDateTime &t) { return t.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z'; }
 QString dateText(const QDate &d) { return d.toString(Qt::ISODate); }
@@ -103,7 +110,7 @@ QString PublicKey::line() const
 
 bool PublicKey::fromLine(const QString &line, PublicKey *key, QString *why)
 {
-    const QStringList parts = line.trimmed().split(QRegularExpression(QStringLiteral("\\s+")));
+    const QStringList parts = line.simplified().split(u' ');
     if (parts.size() < 2 || parts.at(0) != QLatin1String(KeyKind)) {
         *why = QStringLiteral("it does not start with \"ed25519\" and the key");
         return false;

@@ -80,5 +80,6 @@ bool verify(const SignatureFile &file, const PublicKey &key);
 // The texts a signature file uses for its times.
 QString utcText(const QDateTime &t);   // 2026-12-13T10:27:47Z
 QString dateText(const QDate &d);      // 2027-01-12
+QDate parseDate(const QByteArray &text);   // 2027-01-12; invalid for any other form
 
 } // namespace update::signing
