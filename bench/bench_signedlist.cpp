@@ -16,6 +16,8 @@
 #include "update/UpdateListSignature.h"
 #include "update/UpdateListTrust.h"
 
+#include "QuietQtMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -163,13 +165,4 @@ BENCHMARK(BM_ProgramUpdateInProcess)->Iterations(20)->UseManualTime()->Unit(benc
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    // "Done get. ..." would otherwise print for every fetch.
-    setLogViewProvider(nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runQuietQtBenchmarks(argc, argv); }
