@@ -148,7 +148,8 @@ void ProgramUpdate::GetUpdates()
     }
     if (!fetched) {
         fraInfoVisible = true;
-        lblINFO = notice;
+        // The kept list may have been refused as well; both are for the administrator to act on.
+        lblINFO = trust.refused() ? notice + u'\n' + trust.message : notice;
         m_view->listsChanged();
     }
     m_view->enableUpdateButtons(true);

@@ -194,6 +194,9 @@ private Q_SLOTS:
         const Run run = programUpdate({QStringLiteral("--server"), QStringLiteral("127.0.0.1:%1").arg(UpdateFixture::closedPort())});
         QCOMPARE(run.rc, 1);
         QVERIFY2(run.err.contains(QStringLiteral("the list was changed after it was signed")), qPrintable(run.err));
+        // What the window shows says both: the server is down, and the kept list was refused.
+        QVERIFY2(run.out.contains(QStringLiteral("could not be reached")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("the list was changed after it was signed")), qPrintable(run.out));
         QVERIFY(!run.out.contains(QStringLiteral("evil")));
     }
 
