@@ -88,7 +88,8 @@ if command -v systemd-analyze >/dev/null 2>&1; then
   sed -i "s#/usr/bin/norvix-studio#$root/usr/bin/norvix-studio#" "${units[@]}"
   # It reports unknown keys and bad values on stderr yet may still exit 0.
   rc=0
-  verify=$(systemd-analyze verify "${units[@]}" 2>&1) || rc=$?
+  # The manual page the units name is in the unpacked package, not installed here.
+  verify=$(systemd-analyze verify --man=no "${units[@]}" 2>&1) || rc=$?
   if printf '%s\n' "$verify" | grep -Eiq 'unknown (key|section|lvalue)|invalid|failed to parse|bad |not executable|ignoring'; then
     printf '%s\n' "$verify"
     exit 1
