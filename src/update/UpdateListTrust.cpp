@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 
 namespace update {
@@ -19,6 +20,7 @@ using namespace signing;
 constexpr qint64 SmallFileLimit = 64 * 1024;
 
 const QString RecordPrefix = QStringLiteral("signed ");
+constexpr int RecordLockWaitMs = 30000;
 
 // The file's bytes, or false with the reason.
 bool readSmall(const QString &path, QByteArray *bytes, QString *why)
@@ -126,6 +128,12 @@ ListTrust checkSignedList(const QString &listPath, const QString &sigPath, const
         return refused(QStringLiteral("its signature expired at the end of %1 (UTC)").arg(dateText(sig.statement.expires)),
                        AskToSign);
 
+    // Two checks on one program folder at the same moment must not lower the record: the
+    // one that read it first could write an older time over the newer one.
+    QLockFile lock(acceptedListPath() + QStringLiteral(".lock"));
+    if (!lock.tryLock(RecordLockWaitMs))
+        return refused(QStringLiteral("another check of the update list in this program folder did not finish"),
+                       QStringLiteral("Check again in a minute."));
     QDateTime newest;
     if (!newestAccepted(&newest, &why))
         return refused(QStringLiteral("the record of the newest list taken before (%1) cannot be read: %2")
