@@ -8,6 +8,8 @@
 #include "update/HttpDownload.h"
 #include "update/UpdateServerSettings.h"
 
+#include "QuietQtMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -132,13 +134,4 @@ BENCHMARK(BM_Download200MB)->Iterations(3)->UseManualTime()->Unit(benchmark::kMi
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    // "Done get. ..." would otherwise print for every transfer.
-    setLogViewProvider(nullptr);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runQuietQtBenchmarks(argc, argv); }

@@ -10,6 +10,7 @@ pkgs=(
   xvfb xauth fonts-dejavu-core
   libssl-dev python3 curl
   poppler-utils
+  lintian
 )
 missing=()
 for p in "${pkgs[@]}"; do

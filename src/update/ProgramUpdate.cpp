@@ -16,6 +16,7 @@
 #include "update/ManifestPath.h"
 #include "update/NumberedBackups.h"
 #include "update/StartedScripts.h"
+#include "update/UpdateListTrust.h"
 #include "update/UpdateServerSettings.h"
 
 #include <QCoreApplication>
@@ -145,11 +146,22 @@ void ProgramUpdate::GetUpdates()
         failures.append(notice);
     if (fetched)
         keepNewestBackups(manifestPath(), ManifestBackups);
-    LoadManifest();
+    trust = checkUpdateList(ManifestRemotePath, manifestPath(), fetched);
+    if (trust.refused()) {
+        // Nothing of a list that is not trusted is listed, so nothing of it can be applied.
+        failures.append(trust.message);
+        fraInfoVisible = true;
+        lblINFO = trust.message;
+        lblUpdatesAvailVisible = false;
+        m_view->listsChanged();
+    } else {
+        LoadManifest();
+    }
     reportInterrupted();
     if (!fetched) {
         fraInfoVisible = true;
-        lblINFO = notice;
+        // The kept list may have been refused as well; both are for the administrator to act on.
+        lblINFO = trust.refused() ? notice + u'\n' + trust.message : notice;
         m_view->listsChanged();
     }
     m_view->enableUpdateButtons(true);
@@ -199,7 +211,13 @@ UpdateOutcome ProgramUpdate::ProcessUpdate(int Index, UpdateList list, bool Appl
             return finish(UpdateOutcome::Ignored);
 
         QString why;
-        const QString target = localTarget(path, &why);
+        QString target = localTarget(path, &why);
+        const QByteArray sha256 = manifestSha256(m_line);
+        // The signature vouches for the line; only the hash vouches for what the line fetches.
+        if (!target.isEmpty() && sha256.isEmpty() && signaturesRequired()) {
+            target.clear();
+            why = QStringLiteral("a signed update list must give the file's sha256=");
+        }
         if (target.isEmpty()) {
             const QString text = QStringLiteral("Refused ") + printablePath(m_line) + QStringLiteral(": ") + why + u'.';
             WriteLog(text);
@@ -207,7 +225,6 @@ UpdateOutcome ProgramUpdate::ProcessUpdate(int Index, UpdateList list, bool Appl
             failures.append(text);
             return finish(UpdateOutcome::Refused);
         }
-        const QByteArray sha256 = manifestSha256(m_line);
 
         if (kind == QLatin1String("FILE")) {
             if (!HttpGetFile(path, true, sha256)) {

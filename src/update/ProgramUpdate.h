@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "update/UpdateListTrust.h"
+
 // The work of the program-update window without its widgets: the manifest of updates
 // published by the update server (launcher\updates.txt, one "ID|x|module|KIND|path|..."
 // line per update), the ledger of what this workstation applied or disregarded
@@ -37,7 +39,8 @@ enum class UpdateOutcome {
     NotRecorded,      // the script ran with errors and the operator chose not to record it
     DownloadFailed,   // the file or script did not arrive whole: nothing installed, run or recorded
     Failed,           // a file or ledger error: the manifest was fetched again
-    Refused,          // the path leaves the installation root: nothing fetched, run or recorded
+    Refused,          // the path leaves the installation root, or a signed list gives no sha256=:
+                      // nothing fetched, run or recorded
     Ignored,          // a kind other than FILE and SCRIPT, or no line at that position
     Restarting,       // the launcher was replaced and restarted; the program ends
     Interrupted,      // the script was cut short in an earlier run: not run again until decided
@@ -77,6 +80,8 @@ public:
     bool fraInfoVisible = false;
     QString lblINFO;
     bool lblUpdatesAvailVisible = false;
+    // Whether the last check's list is signed, and what the window says about it.
+    ListTrust trust;
 
     // What went wrong during the last ProcessUpdate calls (downloads that failed, updates
     // left unrecorded), for the command line's report and exit status.

@@ -4,6 +4,7 @@
 #include "config/SharedConnection.h"
 #include "update/HttpDownload.h"
 #include "update/ProgramUpdate.h"
+#include "update/SignUpdatesCommand.h"
 #include "update/StartedScripts.h"
 #include "update/UpdateServerSettings.h"
 
@@ -90,7 +91,12 @@ int runProgramUpdate(const QStringList &args, QTextStream &out, QTextStream &err
         err << "program-update: " << e.what() << "\n";
         return 1;
     }
-    // lblINFO says "No new updates." or that the server could not be reached.
+    // Said once: which key signed the list, or that it is not signed (a refused list is
+    // what lblINFO says).
+    if (!work.trust.refused())
+        out << work.trust.message << "\n";
+    // lblINFO says "No new updates.", that the server could not be reached or why the list
+    // was refused.
     out << (work.List2.isEmpty() ? work.lblINFO : QStringLiteral("New updates:")) << "\n";
     for (const QString &line : work.List2)
         out << line << "\n";
@@ -117,4 +123,5 @@ void registerUpdateCommands()
                                  "   fetch the update list, print new updates, optionally apply them all; settle a "
                                  "script that was cut short"),
                   &runProgramUpdate);
+    registerSignUpdatesCommand();
 }

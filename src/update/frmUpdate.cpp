@@ -281,6 +281,8 @@ void frmUpdate::listsChanged()
     m_ui->fraInfo->setVisible(m_work.fraInfoVisible);
     m_ui->lblINFO->setText(m_work.lblINFO);
     m_ui->lblUpdatesAvail->setVisible(m_work.lblUpdatesAvailVisible);
+    // A refused list says why in lblINFO; said twice, it would read as two problems.
+    m_ui->lblSignature->setText(m_work.trust.refused() ? QString() : m_work.trust.message);
 }
 
 void frmUpdate::endProgram()

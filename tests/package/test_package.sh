@@ -19,6 +19,11 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 dpkg-deb -f "$deb" Package Version Architecture Depends
 for f in usr/bin/norvix-studio \
+         usr/share/man/man1/norvix-studio.1.gz \
+         usr/share/doc/norvix-studio/copyright \
+         usr/share/doc/norvix-studio/changelog.gz \
+         usr/share/doc/norvix-studio/README.md.gz \
+         usr/lib/sysusers.d/norvix-studio.conf \
          usr/share/norvix-studio/data/modules.txt \
          usr/share/norvix-studio/data/schema/00_databases.sql \
          usr/share/applications/norvix-studio.desktop \
@@ -44,13 +49,47 @@ echo "$out"
 n=$(printf '%s\n' "$out" | tail -1)
 [ "$n" -gt 0 ] || { echo "the demo site has no patients"; exit 1; }
 
+# The manual page is the program's help: every command the program lists has its entry.
+man=$(gzip -dc "$root/usr/share/man/man1/norvix-studio.1.gz")
+for cmd in $("$root/usr/bin/norvix-studio" help | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p'); do
+  printf '%s\n' "$man" | grep -q "^${cmd//-/\\\\-} " || { echo "the manual page lacks the command $cmd"; exit 1; }
+done
+# The units' documentation is what the package installs.
+for unit in "$root"/usr/lib/systemd/system/norvix-*.service; do
+  for doc in $(sed -n 's#^Documentation=file://##p' "$unit"); do
+    [ -e "$root$doc" ] || { echo "$(basename "$unit") names $doc, which the package does not install"; exit 1; }
+  done
+done
+
+if command -v lintian >/dev/null 2>&1; then
+  # No error and no warning; information and pedantic notes are the maintainer's to weigh.
+  report=$(lintian --no-cfg --fail-on none "$deb" 2>&1)
+  printf '%s\n' "$report"
+  if printf '%s\n' "$report" | grep -Eq '^[EW]: '; then
+    echo "lintian reports errors or warnings"
+    exit 1
+  fi
+  echo "lintian: no error, no warning"
+else
+  echo "lintian is not installed (scripts/setup.sh installs it)"
+  exit 1
+fi
+
 if command -v systemd-analyze >/dev/null 2>&1; then
+  # Each service confined: an exposure of 2.0 at most ("OK" or better).
+  for unit in norvix-db-update.service norvix-bill-pass.service norvix-room-charge.service; do
+    level=$(systemd-analyze security --offline=true --root="$root" "$unit" 2>&1 | sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p')
+    [ -n "$level" ] || { echo "systemd-analyze security gave no rating for $unit"; exit 1; }
+    echo "$unit: exposure $level"
+    awk -v l="$level" 'BEGIN { exit !(l <= 2.0) }' || { echo "$unit is rated $level, above 2.0"; exit 1; }
+  done
   # The units name /usr/bin/norvix-studio; the unpacked one stands in for it.
   units=("$root"/usr/lib/systemd/system/norvix-*)
   sed -i "s#/usr/bin/norvix-studio#$root/usr/bin/norvix-studio#" "${units[@]}"
   # It reports unknown keys and bad values on stderr yet may still exit 0.
   rc=0
-  verify=$(systemd-analyze verify "${units[@]}" 2>&1) || rc=$?
+  # The manual page the units name is in the unpacked package, not installed here.
+  verify=$(systemd-analyze verify --man=no "${units[@]}" 2>&1) || rc=$?
   if printf '%s\n' "$verify" | grep -Eiq 'unknown (key|section|lvalue)|invalid|failed to parse|bad |not executable|ignoring'; then
     printf '%s\n' "$verify"
     exit 1

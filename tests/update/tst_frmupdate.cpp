@@ -1,3 +1,4 @@
+#include "SigningKey.h"
 #include "UpdateFixture.h"
 #include "app/WindowRegistry.h"
 #include "app/frmLog.h"
@@ -110,6 +111,56 @@ private Q_SLOTS:
         QVERIFY(update::sessionOpen());
         QCOMPARE(child<QPushButton>(w.get(), "cmdGetUpdates")->text(), QStringLiteral("&Check for Updates"));
         QVERIFY(!child<QPushButton>(w.get(), "cmdUpdateAll")->isEnabled());
+    }
+
+    // After a check the window says which key signed the list, why it refused it, or that the
+    // list is not signed.
+    void signatureIsShownOrWhyTheListWasRefused_data()
+    {
+        QTest::addColumn<QString>("signer");   // empty: no update-key.pub, an unsigned list
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<QString>("signature");
+        QTest::newRow("signed") << "keepers" << true << "" << "The update list is signed with key %1 (keepers) on 2026-12-12";
+        QTest::newRow("another key") << "other" << false
+                                     << "The update list was refused and nothing from it is installed: it is signed with key %2, "
+                                        "which is not in this workstation's update-key.pub. If the keepers have a new key"
+                                     << "";
+        QTest::newRow("not signed") << "" << true << ""
+                                    << "The update list is not signed: this workstation has no update-key.pub";
+    }
+    void signatureIsShownOrWhyTheListWasRefused()
+    {
+        QFETCH(QString, signer);
+        QFETCH(bool, listed);
+        QFETCH(QString, info);
+        QFETCH(QString, signature);
+        static const SigningKey keepers = SigningKey::make(QStringLiteral("keepers"));
+        static const SigningKey other = SigningKey::make(QStringLiteral("other"));
+        UpdateFixture site(m_server);
+        const QByteArray list = "1|x|Lab|FILE|lab\\a.exe|sha256=" + QByteArray(64, 'a') + "\r\n";
+        publish(list);
+        if (!signer.isEmpty()) {
+            UpdateFixture::write(site.programFolder() + QStringLiteral("/update-key.pub"), keepers.publicLine());
+            const SigningKey &key = signer == QLatin1String("keepers") ? keepers : other;
+            m_server.put(QStringLiteral("apps/launcher/updates.txt.sig"),
+                         key.signatureOf(list, m_clock.now(), m_clock.now().date().addDays(3)));
+        }
+        auto w = window();
+        child<QPushButton>(w.get(), "cmdGetUpdates")->click();
+        QCOMPARE(child<QListWidget>(w.get(), "List2")->count(), listed ? 1 : 0);
+        auto *lblInfo = child<QLabel>(w.get(), "lblINFO");
+        // %1 stands for the keepers' fingerprint, %2 for the other key's.
+        auto filled = [&](QString text) {
+            return text.replace(QStringLiteral("%1"), keepers.publicKey.fingerprint())
+                .replace(QStringLiteral("%2"), other.publicKey.fingerprint());
+        };
+        QCOMPARE(child<QGroupBox>(w.get(), "fraInfo")->isVisibleTo(w.get()), !info.isEmpty());
+        if (!info.isEmpty())
+            QVERIFY2(lblInfo->text().startsWith(filled(info)), qPrintable(lblInfo->text()));
+        const QString shown = child<QLabel>(w.get(), "lblSignature")->text();
+        QVERIFY2(signature.isEmpty() ? shown.isEmpty() : shown.startsWith(filled(signature)), qPrintable(shown));
+        QVERIFY(!QFile::exists(site.local(QStringLiteral("lab/a.exe"))));
     }
 
     void checkListsNewUpdatesAndViewScriptFollowsTheSelection()

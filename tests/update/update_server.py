@@ -31,6 +31,10 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "TestUpdateServer/1.0"
+    # Headers and body go out as two writes; with Nagle's algorithm the body of a second
+    # request on a kept-alive connection waits for the client's delayed ACK (40 ms and more),
+    # which a real web server does not make its clients wait.
+    disable_nagle_algorithm = True
     log_lock = threading.Lock()
 
     def log_message(self, fmt, *args):
