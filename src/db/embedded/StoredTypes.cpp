@@ -315,10 +315,37 @@ void storeBit(sqlite3_context *ctx, sqlite3_value *v)
     sqlite3_result_int(ctx, d != 0 ? 1 : 0);
 }
 
+// "yyyy-mm-dd hh:mm:ss" that is already a valid value of the type: the form every date the
+// program binds arrives in, kept without building a date from it.
+bool inStoredForm(sqlite3_value *v, bool small)
+{
+    if (sqlite3_value_bytes(v) != 19)
+        return false;
+    const unsigned char *p = sqlite3_value_text(v);
+    static constexpr char shape[] = "dddd-dd-dd dd:dd:dd";
+    for (int i = 0; i < 19; ++i)
+        if (shape[i] == 'd' ? !isDigit(char(p[i])) : p[i] != static_cast<unsigned char>(shape[i]))
+            return false;
+    const auto num = [p](int at, int digits) {
+        int n = 0;
+        for (int i = 0; i < digits; ++i)
+            n = n * 10 + (p[at + i] - '0');
+        return n;
+    };
+    const int year = num(0, 4), hour = num(11, 2), minute = num(14, 2), second = num(17, 2);
+    if (!QDate::isValid(year, num(5, 2), num(8, 2)) || hour > 23 || minute > 59 || second > 59)
+        return false;
+    if (small)
+        return second == 0 && year >= 1900 && (year < 2079 || (year == 2079 && num(5, 2) * 100 + num(8, 2) <= 606));
+    return year >= 1753;
+}
+
 void storeDateTime(sqlite3_context *ctx, sqlite3_value *v, StoredType::Kind kind)
 {
     const bool small = kind == StoredType::SmallDateTime;
     const int type = sqlite3_value_type(v);
+    if (type == SQLITE_TEXT && inStoredForm(v, small))
+        return sqlite3_result_value(ctx, v);
     const QDateTime dayZero(QDate(1900, 1, 1), QTime(0, 0));
     QDateTime dt;
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
