@@ -6,6 +6,8 @@
 #include "dbupdate/FixRefNumsCommand.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/ConnectionString.h"
+#include "dbupdate/UpdateCheck.h"
 #include "dbupdate/UpdateDB.h"
 #include "dbupdate/UpdateServerConn.h"
 #include "dbupdate/UpdateStatus.h"
@@ -19,8 +21,9 @@
 #include <QFileInfo>
 
 namespace {
-const QString Usage = QStringLiteral("db-update [--update-server HOST] [--status [--tsv]]   run one automatic database update cycle, "
-                                     "or report the scripts' state (exit 0 all run, 1 failed or interrupted, 2 pending or newer on the server)");
+const QString Usage = QStringLiteral("db-update [--update-server HOST] [--status [--tsv] | --check]   run one automatic database update cycle, "
+                                     "report the scripts' state (exit 0 all run, 1 failed or interrupted, 2 pending or newer on the server), "
+                                     "or tell which pending scripts would fail (exit 0 none, 1 some, 2 site or server unreadable)");
 
 int reportStatus(const QString &host, bool tsv, QTextStream &out, QTextStream &err)
 {
@@ -40,6 +43,29 @@ int reportStatus(const QString &host, bool tsv, QTextStream &out, QTextStream &e
         err << "db-update: " << db::errorDescription(e) << "\n";
         return 3;
     }
+}
+
+// Tonight's scripts tried before the night: on a copy of an embedded site, compiled on SQL Server.
+int reportCheck(const QString &host, QTextStream &out, QTextStream &err)
+{
+    QString site;
+    try {
+        site = StoredConnectionString(platform::programFolder());
+    } catch (const std::exception &e) {
+        err << "db-update: cannot read the site's connection: " << db::errorDescription(e) << "\n";
+        return 2;
+    }
+    db::Connection &server = UpdateServerConn();
+    QString problem;
+    connectUpdateServer(server, host, [&problem](const QString &text) { problem = text; });
+    const QString startDate = platform::clock().now().date().addDays(-30).toString(QStringLiteral("MM/dd/yyyy"));
+    // An embedded site is never opened: opening it may clear what a killed run left there.
+    if (db::ConnectionString::parse(site).embeddedFolder().isNull())
+        OpenDB();
+    const UpdateCheckReport report = checkSite(site, shared::isConnected() ? &shared::connection() : nullptr, &server, problem, startDate);
+    for (const QString &line : report.lines())
+        out << line << "\n";
+    return report.exitCode();
 }
 
 const QString ExportUsage = QStringLiteral(
@@ -74,10 +100,13 @@ int runDbUpdateCommand(const QStringList &args, QTextStream &out, QTextStream &e
     QString host;
     bool status = false;
     bool tsv = false;
+    bool check = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         if (a == u"--status") {
             status = true;
+        } else if (a == u"--check") {
+            check = true;
         } else if (a == u"--tsv") {
             tsv = true;
         } else if (a == u"--update-server" && i + 1 < args.size()) {
@@ -95,8 +124,14 @@ int runDbUpdateCommand(const QStringList &args, QTextStream &out, QTextStream &e
         err << "db-update: --tsv goes with --status\n";
         return 2;
     }
+    if (check && status) {
+        err << "db-update: --check and --status go alone\n";
+        return 2;
+    }
     if (status)
         return reportStatus(host, tsv, out, err);
+    if (check)
+        return reportCheck(host, out, err);
 
     platform::ConsoleDialogs console;
     const DbUpdateEnv env = headlessEnv(console, out);

@@ -6,7 +6,10 @@
 #include "app/modWin.h"
 #include "config/SettingsTable.h"
 #include "config/SharedConnection.h"
+#include "db/Connection.h"
 #include "dbupdate/SchemaMaintenancePanel.h"
+#include "dbupdate/UpdateCheck.h"
+#include "dbupdate/UpdateServerConn.h"
 #include "dbupdate/UpdateGridModel.h"
 #include "dbupdate/frmDoUpdate.h"
 #include "platform/Clock.h"
@@ -164,6 +167,17 @@ void frmUpdateDB::wire()
         whileWorking([this] {
             takeFilters();
             m_job.AutoUpdateCycle();
+        });
+    });
+    connect(m_ui->cmdCheck, &QPushButton::clicked, this, [this] {
+        busy([this] {
+            const DbUpdateEnv &env = m_job.env();
+            QString problem;
+            if (!env.server->isOpen())
+                connectUpdateServer(*env.server, m_job.updateServer, [&problem](const QString &text) { problem = text; });
+            const UpdateCheckReport report = checkSite(env.local->isOpen() ? env.local->connectionString() : shared::connectionString(),
+                                                       env.local, env.server, problem, m_job.filters.startDate);
+            env.write(QStringLiteral("Check of the pending scripts:\r\n") + report.lines().join(QStringLiteral("\r\n")));
         });
     });
     connect(m_ui->cmdRunAll, &QPushButton::clicked, this, [this] { whileWorking([this] { m_job.RunAll(); }); });

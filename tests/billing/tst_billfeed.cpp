@@ -137,9 +137,9 @@ private Q_SLOTS:
         QFETCH(bool, reachedLine);
         billingtest::Site s;
         addPatient(s, QStringLiteral("P1"), creditLine, promissory);
-        // 7 marks a flag the pass must not touch.
+        // 7 (1 in the bit column OkeyXray, which the pass would set to 0) marks a flag the pass must not touch.
         s.exec(QStringLiteral("UPDATE Patient_DATA..tbPatient2 SET BILL_Hospital = 1100, BILL_Credit = 200, OkeyLab = ?, "
-                              "OkeyXray = 7, CreditLimitReached = 7"), {okeyLabBefore});
+                              "OkeyXray = 1, CreditLimitReached = 7"), {okeyLabBefore});
         addDaily(s, QStringLiteral("P1"), QStringLiteral("D"), QStringLiteral("LB"), 100);
         billing::StringLogBox log;
         QVERIFY(!pass(s, log).failed);
@@ -149,7 +149,7 @@ private Q_SLOTS:
             QCOMPARE(column(s, QStringLiteral("CreditLimitReached")).toInt(), 7);
         } else if (flags.toInt() == 7) {
             QCOMPARE(column(s, QStringLiteral("OkeyLab")).toInt(), okeyLabBefore.toInt());
-            QCOMPARE(column(s, QStringLiteral("OkeyXray")).toInt(), 7);
+            QCOMPARE(column(s, QStringLiteral("OkeyXray")).toInt(), 1);
             QCOMPARE(column(s, QStringLiteral("CreditLimitReached")).toInt(), 7);
         } else {
             QCOMPARE(column(s, QStringLiteral("OkeyLab")).toInt(), flags.toInt());

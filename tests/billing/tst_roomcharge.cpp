@@ -28,8 +28,15 @@ class tst_roomcharge : public QObject {
     static void admit(billingtest::Site &s, const QString &id, const QDateTime &adm, const QVariant &room = QStringLiteral("R1"),
                       const QVariant &roomIn = 0, const QVariant &lastCharged = QVariant(), const QVariant &discharge = QVariant())
     {
+        // Text in the bit column is what a site made before the engine kept bit's 0 or 1 may
+        // still hold: written into the file past the engine, as that version stored it.
+        const bool legacyText = roomIn.typeId() == QMetaType::QString;
         s.exec(QStringLiteral("INSERT INTO Patient_DATA..tbPatient (IDNum, AdmDate, DcrDate, RoomID, [Room-In], RoomChargeDate) "
-                              "VALUES (?, ?, ?, ?, ?, ?)"), {id, adm, discharge, room, roomIn, lastCharged});
+                              "VALUES (?, ?, ?, ?, ?, ?)"), {id, adm, discharge, room, legacyText ? QVariant() : roomIn, lastCharged});
+        if (legacyText)
+            billingtest::runOnFile(s, QStringLiteral("patient_data.sqlite"),
+                                   QStringLiteral("UPDATE tbPatient SET \"Room-In\" = '%1' WHERE IDNum = '%2'")
+                                       .arg(roomIn.toString().replace(u'\'', QStringLiteral("''")), QString(id).replace(u'\'', QStringLiteral("''"))));
     }
     static QStringList refNums(billingtest::Site &s, const QString &table = QStringLiteral("Billing..tbBillDailyBill"))
     {

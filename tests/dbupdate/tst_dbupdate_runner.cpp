@@ -393,7 +393,7 @@ private Q_SLOTS:
     void addScriptsFromText()
     {
         DbUpdateFixture fx;
-        const QString text = QStringLiteral("CREATE TABLE tbImp1 (a int)\r\nGO\r\nCREATE TABEL oops\r\nGO\r\nINSERT INTO tbImp1 VALUES ('x')\r\nGO\r\n");
+        const QString text = QStringLiteral("CREATE TABLE tbImp1 (a int)\r\nGO\r\nCREATE TABEL oops\r\nGO\r\nINSERT INTO tbImp1 VALUES ('7')\r\nGO\r\n");
 
         AddScriptsFromText(fx.env, text, true);
         QCOMPARE(fx.server.scalar(QStringLiteral("SELECT count(*) FROM tbImp1")).toInt(), 1);

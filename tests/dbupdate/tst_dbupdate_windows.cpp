@@ -185,6 +185,21 @@ private Q_SLOTS:
         QVERIFY(fx->dialogs.shown.isEmpty());
     }
 
+    // Check: the pending scripts tried on a copy of the site, the report in the log, nothing run.
+    void checkLogsTheReport()
+    {
+        frmUpdateDB *w = openWindow();
+        fx->server.execute(QStringLiteral("UPDATE Updates.dbo.DBUpdates SET Script = 'SELECT 1/0' WHERE ID = 5"));
+        child<QPushButton>(w, "cmdCheck")->click();
+        QVERIFY2(m_log.content.contains(QStringLiteral("Check of the pending scripts:\r\nscript 3: would run\r\nserver script 4: would run\r\n"
+                                                       "server script 5: would fail: Divide by zero error encountered.\r\n    SELECT 1/0")),
+                 qPrintable(m_log.content));
+        QCOMPARE(fx->dbversion().toInt(), 2);
+        QVERIFY(fx->localStatus(QStringLiteral("3"), "RunStatus").isNull());
+        QVERIFY_THROWS_EXCEPTION(db::DbError, fx->local.execute(QStringLiteral("SELECT * FROM Build_File.dbo.tbWin3")));
+        QVERIFY(fx->dialogs.shown.isEmpty());
+    }
+
     void autoUpdateBox()
     {
         frmUpdateDB *w = openWindow();

@@ -102,7 +102,8 @@ void EmbeddedDriver::updateRow(const UpdateTarget &target, const QStringList &co
     QStringList sets;
     QVector<QVariant> params;
     for (int index : changed) {
-        sets.append(embedded::quoteName(baseColumn(target, columns, index)) + QStringLiteral(" = ?"));
+        const QString column = baseColumn(target, columns, index);
+        sets.append(embedded::quoteName(column) + QStringLiteral(" = ") + engine().valuePlaceholder(target.table, column));
         params.append(current.value(index));
     }
     params.append(original.last());
@@ -119,8 +120,9 @@ Row EmbeddedDriver::insertRow(const UpdateTarget &target, const QStringList &col
     QStringList names, marks;
     QVector<QVariant> params;
     for (int index : set) {
-        names.append(embedded::quoteName(baseColumn(target, columns, index)));
-        marks.append(QStringLiteral("?"));
+        const QString column = baseColumn(target, columns, index);
+        names.append(embedded::quoteName(column));
+        marks.append(engine().valuePlaceholder(target.table, column));
         params.append(values.value(index));
     }
     const QString insert = names.isEmpty()

@@ -4,6 +4,7 @@
 #include "db/embedded/ErrorText.h"
 #include "db/embedded/SqlFunctions.h"
 #include "db/embedded/StaleJournals.h"
+#include "db/embedded/StoredTypes.h"
 #include "db/embedded/TSqlRewriter.h"
 #include "db/embedded/TokenUtil.h"
 #include "db/embedded/ValueConversion.h"
@@ -92,6 +93,7 @@ void Engine::open(const QString &folder, const QString &database)
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registerFunctions(m_db);
+    registerStoredTypeFunctions(m_db);
     sqlite3_create_function_v2(m_db, "norvix_rowcount", 0, SQLITE_UTF8, this, &rowCountFunction, nullptr, nullptr, nullptr);
     sqlite3_progress_handler(m_db, 1000, &Engine::progress, this);
     // A second program holding a lock (a headless job) is waited for, not failed at once.
@@ -182,7 +184,7 @@ void Engine::exec(const QString &sql)
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
         sqlite3_free(err);
-        throw DbError(serverErrorText(msg, sql, nullptr));
+        throw serverError(msg, sql, nullptr);
     }
 }
 
@@ -194,7 +196,7 @@ void Engine::control(const QString &sql)
     const int rc = sqlite3_step(ps->stmt);
     sqlite3_reset(ps->stmt);
     if (rc != SQLITE_DONE)
-        throw DbError(serverErrorText(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, nullptr));
+        throw serverError(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, nullptr);
 }
 
 void Engine::schemaChanged()
@@ -233,6 +235,22 @@ QVector<ColumnInfo> Engine::columns(const QString &schemaIn, const QString &tabl
     return cols;
 }
 
+QString Engine::valuePlaceholder(const QString &qualifiedTable, const QString &column)
+{
+    const QVector<Token> t = tokenize(qualifiedTable);
+    if (t.size() != 3 || !t.at(0).isName() || !t.at(2).isName())
+        return QStringLiteral("?");
+    const QString schema = t.at(0).name(), table = t.at(2).name();
+    for (const ColumnInfo &c : columns(schema, table))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) {
+            const StoredType type = storedTypeOf(c.type);
+            if (type.kind == StoredType::None)
+                break;
+            return storeCall(type, QStringLiteral("?"), schema + QStringLiteral(".dbo.") + table, c.name);
+        }
+    return QStringLiteral("?");
+}
+
 bool Engine::tableExists(const QString &schema, const QString &table)
 {
     return !columns(schema, table).isEmpty();
@@ -246,7 +264,7 @@ std::shared_ptr<PreparedStatement> Engine::prepare(const QString &sql, const Rew
     const QByteArray utf8 = sql.toUtf8();
     const char *tail = nullptr;
     if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &ps->stmt, &tail) != SQLITE_OK)
-        throw DbError(serverErrorText(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, r));
+        throw serverError(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, r);
     if (tail && QByteArray(tail).trimmed().size() > 0)
         throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(QString::fromUtf8(tail).trimmed().left(30)));
     m_statements.put(sql, ps);
@@ -572,7 +590,7 @@ void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
         const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
-        throw DbError(serverErrorText(msg, sql, r));
+        throw serverError(msg, sql, r);
     }
     if (collect) {
         if (r && r->updatable) {

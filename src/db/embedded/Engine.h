@@ -48,6 +48,9 @@ public:
     Outcome run(const QString &batch, const QVector<QVariant> &params, bool forUpdate);
 
     // Plain SQLite text with ? parameters (the row writes of updatable results).
+    // valuePlaceholder gives the ? that writes `column` of `qualifiedTable` ("schema"."table"),
+    // converted to the column's declared type as the adapter's own writes are.
+    QString valuePlaceholder(const QString &qualifiedTable, const QString &column);
     Outcome runSqlite(const QString &sql, const QVector<QVariant> &params);
 
     QString defaultDatabase() const { return m_defaultWritten; }
@@ -61,6 +64,7 @@ public:
 
     // RewriteContext
     QString defaultSchema() const override { return m_defaultSchema; }
+    QString defaultDatabaseName() const override { return m_defaultWritten; }
     QString attach(const QString &databaseAsWritten) override;
     QVector<ColumnInfo> columns(const QString &schema, const QString &table) override;
 

@@ -1,5 +1,7 @@
 #include "db/embedded/ErrorText.h"
 
+#include "db/embedded/StoredTypes.h"
+
 #include <QRegularExpression>
 
 namespace db::embedded {
@@ -95,6 +97,15 @@ QString serverErrorText(const QString &msg, const QString &sql, const Rewritten 
         return QStringLiteral("ALTER TABLE only allows columns to be added that can contain nulls, or have a DEFAULT definition specified. "
                               "Table '%1' cannot take a NOT NULL column without a default.").arg(target);
     return msg;
+}
+
+DbError serverError(const QString &msg, const QString &sql, const Rewritten *r)
+{
+    int number = 0;
+    QString text;
+    if (splitNumberedMessage(msg, &number, &text))
+        return DbError(text, number);
+    return DbError(serverErrorText(msg, sql, r));
 }
 
 } // namespace db::embedded

@@ -1,4 +1,5 @@
 // Passes inside expressions: T-SQL functions, `+` joining text, and date literals.
+#include "db/embedded/StoredTypes.h"
 #include "db/embedded/TSqlRewriter.h"
 #include "db/embedded/TokenUtil.h"
 #include "db/embedded/ValueConversion.h"
@@ -60,6 +61,12 @@ QVector<Token> wrap(const QString &function, const QVector<Token> &expr, const Q
 QVector<Token> convertTo(TargetType type, const QString &length, const QVector<Token> &expr, const QString &style,
                          const QString &pre, const QString &typeText)
 {
+    // The types whose range and form the server keeps convert as a value stored into such a
+    // column would: overflow and text that is no number are errors, decimals round.
+    const StoredType kept = storedTypeOf(typeText);
+    if (kept.kind != StoredType::None && kept.kind != StoredType::Char && kept.kind != StoredType::Float)
+        return wrap(QStringLiteral("norvix_store"), expr,
+                    {QString::number(int(kept.kind)), QString::number(kept.size), QString::number(kept.scale)}, pre);
     switch (type) {
     case TargetType::DateTime:
         return wrap(QStringLiteral("norvix_datetime"), expr, {}, pre);

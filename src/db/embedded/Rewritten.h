@@ -29,6 +29,7 @@ class RewriteContext {
 public:
     virtual ~RewriteContext() = default;
     virtual QString defaultSchema() const = 0;                       // attached name, or empty
+    virtual QString defaultDatabaseName() const { return defaultSchema(); }   // as the program wrote it
     virtual QString attach(const QString &databaseAsWritten) = 0;    // returns the attached name
     virtual QVector<ColumnInfo> columns(const QString &schema, const QString &table) = 0;
 };

@@ -174,8 +174,27 @@ QPair<QString, QString> TSqlRewriter::resolveTable(const QStringList &parts, Rew
     return {schema, table};
 }
 
+QVector<ColumnInfo> TSqlRewriter::writtenColumns(const QVector<Token> &t, Rewritten &out, QString *tableName)
+{
+    if (t.size() < 3 || !(t.first().isWord("INSERT") || t.first().isWord("UPDATE")))
+        return {};
+    const int from = t.first().isWord("INSERT") && t.at(1).isWord("INTO") ? 2 : 1;
+    QStringList parts;
+    if (parseMultipart(t, from, &parts) == from || parts.isEmpty())
+        return {};
+    const auto ref = resolveTable(parts, out);
+    const QVector<ColumnInfo> columns = m_ctx.columns(ref.first, ref.second);
+    const QString database = parts.size() >= 3 && !parts.at(parts.size() - 3).isEmpty() ? parts.at(parts.size() - 3)
+        : ref.second.startsWith(QLatin1Char('#'))                                        ? QStringLiteral("tempdb")
+                                                                                          : m_ctx.defaultDatabaseName();
+    *tableName = database + QStringLiteral(".dbo.") + ref.second;
+    return columns;
+}
+
 QString TSqlRewriter::dml(const QVector<Token> &tokens, Rewritten &out, bool forUpdate)
 {
+    QString writtenTable;
+    const QVector<ColumnInfo> written = writtenColumns(tokens, out, &writtenTable);
     m_tables.clear();
     QVector<Token> t = removeTableHints(tokens);
     t = topToLimit(t);
@@ -206,6 +225,9 @@ QString TSqlRewriter::dml(const QVector<Token> &tokens, Rewritten &out, bool for
             }
         t = rewriteOperators(t, kinds);
     }
+    t = guardDivisors(t);
+    if (!written.isEmpty())
+        t = keepStoredTypes(t, written, writtenTable);
     return joinForSqlite(t);
 }
 

@@ -26,6 +26,8 @@ private:
     Rewritten rewriteSet(const Statement &s);
     Rewritten rewriteSelectInto(const Statement &s, int intoAt);
     QVector<Token> rewriteUpdateFrom(const QVector<Token> &t);
+    // The columns an INSERT or UPDATE writes, and the table as the server names it in errors.
+    QVector<ColumnInfo> writtenColumns(const QVector<Token> &t, Rewritten &out, QString *tableName);
 
     QVector<Token> resolveNames(const QVector<Token> &t, Rewritten &out);
     QVector<Token> addLocator(const QVector<Token> &t, Rewritten &out);
@@ -45,6 +47,12 @@ QVector<Token> rewriteFunctions(const QVector<Token> &t);
 // date-time column are written in the stored form, text literals against a number column
 // are converted to numbers (blank text is 0). `columns` maps lower-case names to kinds.
 QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, ColumnKind> &columns);
+
+// INSERT and UPDATE (already rewritten): each value written into a column of `columns` whose
+// declared type is kept goes through norvix_store; `table` names the table in its errors.
+QVector<Token> keepStoredTypes(const QVector<Token> &t, const QVector<ColumnInfo> &columns, const QString &table);
+// The right operand of every / and % goes through norvix_divisor (zero is an error).
+QVector<Token> guardDivisors(const QVector<Token> &t);
 
 // "mm/dd/yyyy[ hh:mm[:ss][ AM|PM]]", "yyyy-mm-dd[ hh:mm:ss[.fff]]", "yyyymmdd" -> stored text.
 // Returns a null QString when the text is none of these.

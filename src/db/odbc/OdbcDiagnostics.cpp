@@ -60,10 +60,15 @@ void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, const char *w
 {
     if (succeeded(rc) || rc == SQL_NO_DATA)
         return;
-    QString text = errorText(diagnostics(handleType, handle));
+    const QList<DiagRecord> records = diagnostics(handleType, handle);
+    QString text = errorText(records);
     if (text.isEmpty())
         text = QStringLiteral("%1 failed (ODBC return code %2).").arg(QLatin1String(what)).arg(rc);
-    throw DbError(text);
+    int number = 0;
+    for (const DiagRecord &r : records)
+        if (number == 0 && !r.state.startsWith(QLatin1String("01")))
+            number = r.nativeError;
+    throw DbError(text, number);
 }
 
 } // namespace db::odbc

@@ -123,7 +123,7 @@ void TestEmbeddedCorpus::statement_data()
         "SELECT Amount FROM Billing..tbBillDailyBill WHERE IDNum = 'P8'", "Amount|0");
     row("number column against text that is no number",
         "UPDATE PATIENT_DATA..tbHospitalInfo SET Last_tbInvStockCard_SequenceNum = 'abc' WHERE HOSPITALID='1'", "",
-        "ERROR: Conversion failed when converting the varchar value 'abc' to data type int.");
+        "ERROR: Conversion failed when converting the varchar value 'abc' to data type bigint.");
     row("empty date box reads as the first day of 1900",
         "UPDATE  PATIENT_DATA..tbPatient  SET  RoomChargeDate = '12/06/2026 10:00 PM' where admdate>convert(Datetime,'')",
         "SELECT COUNT(*) AS n FROM PATIENT_DATA..tbPatient WHERE RoomChargeDate = '12/06/2026 22:00'", "n|3");
