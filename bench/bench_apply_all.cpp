@@ -60,34 +60,30 @@ struct Site {
         server.waitForFinished(5000);
     }
 
-    // A fresh program folder with `catalogue` as its modules.txt, nothing installed yet.
-    QString programFolder(const QString &name, const QByteArray &catalogue)
+    // A program folder with the shipped catalogue followed by `badLines` bad lines, written
+    // straight to the file: a child's peak counts what its parent held when it started it.
+    QString programFolder(const QString &name, int badLines)
     {
-        const QString root = dir.filePath(name);
-        QDir(root).removeRecursively();
-        const QString folder = root + QStringLiteral("/launcher");
+        const QString folder = dir.filePath(name) + QStringLiteral("/launcher");
         QDir().mkpath(folder);
+        QFile shipped(QStringLiteral(NORVIX_SOURCE_DIR "/data/modules.txt"));
         QFile f(folder + QStringLiteral("/modules.txt"));
-        f.open(QIODevice::WriteOnly);
-        f.write(catalogue);
+        if (!shipped.open(QIODevice::ReadOnly) || !f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(shipped.readAll());
+        const QByteArray bad = QByteArray("no bar on this line\n").repeated(1000);
+        for (int i = 0; i < badLines; i += 1000)
+            f.write(bad);
         return folder;
     }
 };
 
-QByteArray shippedCatalogue()
+// Nothing installed yet: the files, the ledger and the downloaded manifest removed.
+void reset(const QString &programFolder)
 {
-    QFile f(QStringLiteral(NORVIX_SOURCE_DIR "/data/modules.txt"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QByteArray hugeCatalogue()
-{
-    QByteArray text = shippedCatalogue();
-    const QByteArray bad("no bar on this line\n");
-    text.reserve(text.size() + qsizetype(CatalogueLines) * bad.size());
-    for (int i = 0; i < CatalogueLines; ++i)
-        text += bad;
-    return text;
+    QDir(programFolder + QStringLiteral("/../lab")).removeRecursively();
+    QFile::remove(programFolder + QStringLiteral("/InstalledUpdates.txt"));
+    QFile::remove(programFolder + QStringLiteral("/updates.txt"));
 }
 
 void BM_ApplyAllHugeCatalogue(benchmark::State &state)
@@ -97,9 +93,10 @@ void BM_ApplyAllHugeCatalogue(benchmark::State &state)
         state.SkipWithError(qPrintable(site.error));
         return;
     }
-    const QByteArray small = shippedCatalogue(), huge = hugeCatalogue();
-    const auto run = [&site](const QByteArray &catalogue) {
-        const QString folder = site.programFolder(QStringLiteral("run"), catalogue);
+    const QString small = site.programFolder(QStringLiteral("small"), 0);
+    const QString huge = site.programFolder(QStringLiteral("huge"), CatalogueLines);
+    const auto run = [&site](const QString &folder) {
+        reset(folder);
         return bench::runChild(QStringLiteral(NORVIX_STUDIO_BUILT),
                                {QStringLiteral("--app-dir"), folder, QStringLiteral("program-update"), QStringLiteral("--server"),
                                 site.address, QStringLiteral("--apply-all")},
