@@ -66,6 +66,10 @@ void AuditPanel::cmdCancelledTrans_Click()
     const AuditBuildResult r = buildCancelledTrans(shared::connection(), range, table, windowRun());
     m_model->setTable(std::move(table));
     m_shownRange = range;
+    // The grid holds the newest 1000 only: an administrator must not take it for the whole range.
+    m_shownCut = cancelledTransCutText(r);
+    m_ui->lblCancelledCut->setText(m_shownCut.isEmpty() ? QString() : m_shownCut + QStringLiteral(" cancellations of the range"));
+    m_ui->lblCancelledCut->setVisible(!m_shownCut.isEmpty());
     applyColumnWidths();
     m_ui->grdCancelled->show();
     if (!r.ok())
@@ -78,7 +82,8 @@ void AuditPanel::cmdPrintCancelled_Click()
     if (!report)
         return;
     QString error;
-    if (!report->PrintGrid(*m_model, QStringLiteral("Cancelled Trans"), cancelledTransRangeText(m_shownRange), &error)
+    if (!report->PrintGrid(*m_model, cancelledTransTitle(QStringLiteral("Cancelled Trans"), m_shownCut),
+                           cancelledTransRangeText(m_shownRange), &error)
         && !error.isEmpty())
         platform::dialogs().message(error);
 }

@@ -27,4 +27,5 @@ private:
     std::unique_ptr<Ui::AuditPanel> m_ui;
     AuditTableModel *m_model;
     CancelledTransOptions m_shownRange;   // the range of the rows in the grid, for the printed heading
+    QString m_shownCut;                   // "showing the newest 1000 of ..." when the grid is cut
 };

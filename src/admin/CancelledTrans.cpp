@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -19,8 +20,43 @@ constexpr int Green = 65280;
 enum Column { TransDate, RevenueID, Amount, PaymentFor, Status, Particulars, HostName, EncoderID, CancelledBy,
               UserID, RequestNum, CancelDate };
 
-const QString BaseSql = QStringLiteral(
-    "select top 1000 idnum,CancelledBy,* from billing..tbCashORMaster WITH (NOLOCK) where CancelDate is not null and status ='C'");
+const QString SelectList = QStringLiteral("select top 1000 idnum,CancelledBy,*");
+const QString BaseSql = SelectList + QStringLiteral(
+    " from billing..tbCashORMaster WITH (NOLOCK) where CancelDate is not null and status ='C'");
+const QString NewestFirst = QStringLiteral(" order by CancelDate desc");
+
+// 1000068 as "1 000 068".
+QString grouped(qint64 n)
+{
+    QString digits = QString::number(n);
+    for (qsizetype at = digits.size() - 3; at > (n < 0 ? 1 : 0); at -= 3)
+        digits.insert(at, u' ');
+    return digits;
+}
+
+// Column positions of the report's fields in a result, found once by name.
+struct Fields {
+    explicit Fields(const QStringList &columns)
+    {
+        const auto at = [&columns](const char *name) {
+            for (int i = 0; i < columns.size(); ++i)
+                if (columns.at(i).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        transDate = at("TransDate"), revenueId = at("RevenueID"), amount = at("Amount"), paymentFor = at("PaymentFor"),
+        particulars = at("Particulars"), host = at("Host_Name"), encoder = at("EncoderID"),
+        cancelledBy = at("CancelledBy"), user = at("UserID"), cancelDate = at("CancelDate");
+    }
+    // A missing column fails as a lookup by name would.
+    static QString text(const db::Row &row, int at)
+    {
+        if (at < 0 || at >= row.size())
+            throw db::DbError(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+        return db::fieldText(row.at(at));
+    }
+    int transDate, revenueId, amount, paymentFor, particulars, host, encoder, cancelledBy, user, cancelDate;
+};
 
 void note(const AuditRun &run, const QString &text)
 {
@@ -95,8 +131,33 @@ std::optional<AuditQuery> cancelledTransQuery(const CancelledTransOptions &optio
     }
     // The latest 1000 cancellations (turned round to oldest first when read): an ascending
     // TOP would stop at the oldest 1000 and never show this month's.
-    q.sql += QStringLiteral(" order by CancelDate desc");
+    q.sql += NewestFirst;
+    if (options.all) {
+        q.sql.replace(0, SelectList.size(), QStringLiteral("select idnum,CancelledBy,*"));
+        q.sql.chop(NewestFirst.size());
+        q.sql += QStringLiteral(" order by CancelDate asc");
+    }
     return q;
+}
+
+QString cancelledTransTitle(const QString &title, const QString &cut)
+{
+    return cut.isEmpty() ? title : title + QStringLiteral(" (") + cut + u')';
+}
+
+AuditQuery cancelledTransCountQuery(const AuditQuery &query)
+{
+    AuditQuery count = query;
+    count.sql.replace(0, SelectList.size(), QStringLiteral("select count(*)"));
+    count.sql.truncate(count.sql.lastIndexOf(QLatin1String(" order by ")));
+    return count;
+}
+
+QString cancelledTransCutText(const AuditBuildResult &result)
+{
+    if (result.matched <= result.rows)
+        return QString();
+    return QStringLiteral("showing the newest %1 of %2").arg(result.rows).arg(grouped(result.matched));
 }
 
 QStringList cancelledTransHeaders()
@@ -125,35 +186,39 @@ AuditBuildResult buildCancelledTrans(db::Connection &c, const CancelledTransOpti
         return result;
     try {
         c.setDefaultDatabase(QStringLiteral("BILLING"));
-        db::ResultSet latest = c.query(query->sql, query->params);
-        std::reverse(latest.rows.begin(), latest.rows.end());
-        db::Recordset rs(nullptr, std::move(latest), false);
-        table.rows.reserve(rs.recordCount());
-        // Found once: Recordset::field(-1) reports a missing column as a lookup by name would.
-        const auto column = [&rs](const char *name) { return rs.fieldIndex(QLatin1String(name)); };
-        const int transDate = column("TransDate"), revenueId = column("RevenueID"), amount = column("Amount"),
-                  paymentForAt = column("PaymentFor"), particulars = column("Particulars"), host = column("Host_Name"),
-                  encoder = column("EncoderID"), cancelledBy = column("CancelledBy"), user = column("UserID"),
-                  cancelDate = column("CancelDate");
-        const auto field = [&rs](int at) { return db::fieldText(rs.field(at)); };
         // A few dozen staff sign a thousand payments: each name is looked up once.
         QHash<QString, QString> names;
-        const auto employee = [&](int at) {
-            const QString id = field(at);
+        const auto employee = [&](const QString &id) {
             auto it = names.constFind(id);
             if (it == names.cend())
                 it = names.insert(id, GetEmployeeName(c, id));
             return it.value();
         };
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString paymentFor = field(paymentForAt);
-            const int row = table.appendRow({field(transDate), field(revenueId), field(amount), paymentFor, QString(),
-                                             field(particulars), field(host), employee(encoder), employee(cancelledBy),
-                                             employee(user), QString(), field(cancelDate)});
+        std::optional<Fields> at;
+        const auto addRow = [&](const db::Row &r) {
+            const QString paymentFor = Fields::text(r, at->paymentFor);
+            const int row = table.appendRow({Fields::text(r, at->transDate), Fields::text(r, at->revenueId),
+                                             Fields::text(r, at->amount), paymentFor, QString(),
+                                             Fields::text(r, at->particulars), Fields::text(r, at->host),
+                                             employee(Fields::text(r, at->encoder)), employee(Fields::text(r, at->cancelledBy)),
+                                             employee(Fields::text(r, at->user)), QString(), Fields::text(r, at->cancelDate)});
             ++result.rows;
             walkItems(c, table, row, paymentFor, run);
+            if (run.rowDone)
+                run.rowDone(table);
             if (run.yield)
                 run.yield();
+        };
+        if (options.all) {
+            c.queryRows(query->sql, query->params,
+                        db::RowSink{[&at](const QStringList &columns) { at.emplace(columns); }, addRow});
+        } else {
+            db::ResultSet latest = c.query(query->sql, query->params);
+            at.emplace(latest.columns);
+            table.rows.reserve(latest.rows.size());
+            std::for_each(latest.rows.crbegin(), latest.rows.crend(), addRow);
+            if (latest.rows.size() >= CancelledTransCap)
+                result.matched = c.scalar(cancelledTransCountQuery(*query).sql, query->params).toLongLong();
         }
     } catch (const std::exception &e) {
         result.error = db::errorDescription(e);

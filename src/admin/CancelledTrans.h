@@ -15,7 +15,13 @@ namespace db { class Connection; }
 struct CancelledTransOptions {
     QString startDate;
     QString endDate;
+    // Every matching row, oldest cancellation first, instead of the newest 1000 (the headless
+    // exports, which stream the rows and so need not hold them).
+    bool all = false;
 };
+
+// How many rows the report lists at most unless asked for all of them.
+inline constexpr int CancelledTransCap = 1000;
 
 // The query of the report: its text and the values of its date conditions.
 struct AuditQuery {
@@ -34,15 +40,25 @@ inline const QString StartAfterEndText = QStringLiteral("the start date is after
 // includes the whole of that day.
 std::optional<AuditQuery> cancelledTransQuery(const CancelledTransOptions &options, QString *error);
 
+// The rows the report's query matches, whatever the cap: the same conditions, counted.
+AuditQuery cancelledTransCountQuery(const AuditQuery &query);
+
 // The report's 13 column headers (the last column is left empty).
 QStringList cancelledTransHeaders();
 
 // Fills `table` with the cancelled cashier payments of the range, oldest cancellation first
 // each with the state of the laboratory and radiology requests its items
-// paid for (the latest 1000 when more match), and colours column 0: red when a laboratory request is still waiting or an
-// examination is finished, green for any other request found.
+// paid for (the latest 1000 when more match, and then result.matched says how many did), and
+// colours column 0: red when a laboratory request is still waiting or an examination is
+// finished, green for any other request found. With run.rowDone set, it is called after each
+// finished row and may take the rows out of the table (a streamed export).
 AuditBuildResult buildCancelledTrans(db::Connection &c, const CancelledTransOptions &options, AuditTable &table,
                                      const AuditRun &run = {});
+
+// "showing the newest 1000 of 1 000 068" when the cap cut the list, else empty.
+QString cancelledTransCutText(const AuditBuildResult &result);
+// The printed report's title line: the title, and the cut in brackets when there is one.
+QString cancelledTransTitle(const QString &title, const QString &cut);
 
 // "From <start> to <end>" for the report heading, with "(any)" for an empty box.
 QString cancelledTransRangeText(const CancelledTransOptions &options);

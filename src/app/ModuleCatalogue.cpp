@@ -3,9 +3,11 @@
 #include "platform/DataDir.h"
 #include "platform/ProgramFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringTokenizer>
 
 namespace {
 
@@ -46,65 +48,165 @@ int ModuleCatalogue::buttonCount() const
     return n;
 }
 
-ModuleCatalogue ModuleCatalogue::parse(const QString &text, const QString &source)
-{
-    ModuleCatalogue cat;
-    for (const auto &shape : kGroups)
-        cat.groups.append({QString::fromLatin1(shape.frame), QString::fromLatin1(shape.caption), shape.buttons, {}});
+// Takes the file line by line, so that only the groups and the first problems are kept.
+class ModuleCatalogue::Reader {
+public:
+    explicit Reader(QString source) : m_source(std::move(source))
+    {
+        for (const auto &shape : kGroups)
+            m_cat.groups.append({QString::fromLatin1(shape.frame), QString::fromLatin1(shape.caption), shape.buttons, {}});
+    }
 
-    ModuleGroup *current = nullptr;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines.at(i).trimmed();
-        const QString where = QStringLiteral("%1 line %2").arg(source).arg(i + 1);
+    // `text` makes the problem's line; past the first problems only the count is kept, and the
+    // line is not even made.
+    template <class Text>
+    void problem(Text text)
+    {
+        if (m_cat.problems.size() < kShownProblems)
+            m_cat.problems.append(text());
+        else
+            ++m_cat.moreProblems;
+    }
+
+    void overlong(qint64 number)
+    {
+        problem([&] { return QStringLiteral("%1 line %2: longer than %3 bytes").arg(m_source).arg(number).arg(kMaxLineBytes); });
+    }
+
+    void line(QStringView raw, qint64 number)
+    {
+        const QStringView line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
+            return;
+        // Only a problem needs the place: building it for every good line would cost more than the line.
+        const auto where = [&] { return QStringLiteral("%1 line %2").arg(m_source).arg(number); };
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            const QString frame = line.mid(1, line.size() - 2).trimmed();
-            current = nullptr;
-            for (auto &g : cat.groups)
+            const QStringView frame = line.mid(1, line.size() - 2).trimmed();
+            m_current = nullptr;
+            for (auto &g : m_cat.groups)
                 if (g.frame.compare(frame, Qt::CaseInsensitive) == 0)
-                    current = &g;
-            if (!current)
-                cat.problems.append(QStringLiteral("%1: unknown group [%2]").arg(where, frame));
-            continue;
+                    m_current = &g;
+            if (!m_current)
+                problem([&] { return QStringLiteral("%1: unknown group [%2]").arg(where(), frame); });
+            return;
         }
         const qsizetype bar = line.indexOf(QLatin1Char('|'));
-        const QString caption = (bar < 0 ? line : line.left(bar)).trimmed();
+        const QStringView caption = (bar < 0 ? line : line.left(bar)).trimmed();
         if (bar < 0 || caption.isEmpty()) {
-            cat.problems.append(QStringLiteral("%1: expected \"caption | tag\": %2").arg(where, line));
-            continue;
+            problem([&] { return QStringLiteral("%1: expected \"caption | tag\": %2").arg(where(), line); });
+            return;
         }
-        if (!current) {
-            cat.problems.append(QStringLiteral("%1: button outside any group: %2").arg(where, line));
-            continue;
+        if (!m_current) {
+            problem([&] { return QStringLiteral("%1: button outside any group: %2").arg(where(), line); });
+            return;
         }
-        if (current->buttons.size() >= current->expected) {
-            cat.problems.append(QStringLiteral("%1: group [%2] holds only %3 buttons: %4")
-                                    .arg(where, current->frame).arg(current->expected).arg(caption));
-            continue;
+        if (m_current->buttons.size() >= m_current->expected) {
+            problem([&] {
+                return QStringLiteral("%1: group [%2] holds only %3 buttons: %4")
+                    .arg(where(), m_current->frame).arg(m_current->expected).arg(caption);
+            });
+            return;
         }
-        current->buttons.append({caption, line.mid(bar + 1).trimmed()});
+        m_current->buttons.append({caption.toString(), line.mid(bar + 1).trimmed().toString()});
     }
-    for (const auto &g : cat.groups)
-        if (g.buttons.size() < g.expected)
-            cat.problems.append(QStringLiteral("%1: group [%2] has %3 of its %4 buttons")
-                                    .arg(source, g.frame).arg(g.buttons.size()).arg(g.expected));
-    return cat;
+
+    ModuleCatalogue finish()
+    {
+        for (const auto &g : std::as_const(m_cat.groups))
+            if (g.buttons.size() < g.expected)
+                problem([&] {
+                    return QStringLiteral("%1: group [%2] has %3 of its %4 buttons")
+                        .arg(m_source, g.frame).arg(g.buttons.size()).arg(g.expected);
+                });
+        return std::move(m_cat);
+    }
+
+private:
+    QString m_source;
+    ModuleCatalogue m_cat;
+    ModuleGroup *m_current = nullptr;
+};
+
+ModuleCatalogue ModuleCatalogue::parse(const QString &text, const QString &source)
+{
+    Reader reader(source);
+    qint64 number = 0;
+    for (const QStringView line : QStringTokenizer(text, QLatin1Char('\n')))
+        reader.line(line, ++number);
+    return reader.finish();
 }
+
+namespace {
+
+QString cataloguePath()
+{
+    const QString path = QDir(platform::programFolder()).filePath(kFileName);
+    return QFileInfo::exists(path) ? path : QDir(platform::dataDir()).filePath(kFileName);
+}
+
+} // namespace
 
 ModuleCatalogue ModuleCatalogue::load()
 {
-    QString path = QDir(platform::programFolder()).filePath(kFileName);
-    if (!QFileInfo::exists(path))
-        path = QDir(platform::dataDir()).filePath(kFileName);
+    const QString path = cataloguePath();
+    Reader reader(path);
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        ModuleCatalogue cat = parse(QString(), path);
-        cat.problems.prepend(QStringLiteral("The module catalogue %1 cannot be read: %2").arg(path, f.errorString()));
-        return cat;
+    if (!f.open(QIODevice::ReadOnly)) {
+        reader.problem([&] { return QStringLiteral("The module catalogue %1 cannot be read: %2").arg(path, f.errorString()); });
+        return reader.finish();
     }
-    return parse(QString::fromUtf8(f.readAll()), path);
+    QByteArray buffer(kMaxLineBytes + 2, Qt::Uninitialized);
+    qint64 number = 0;
+    bool inLongLine = false;   // the rest of a line already reported as too long
+    for (;;) {
+        const qint64 n = f.readLine(buffer.data(), buffer.size());
+        if (n <= 0)
+            break;
+        const bool ended = buffer.at(n - 1) == '\n';
+        if (inLongLine) {
+            inLongLine = !ended;
+            continue;
+        }
+        ++number;
+        if (!ended && !f.atEnd()) {
+            reader.overlong(number);
+            inLongLine = true;
+            continue;
+        }
+        QByteArrayView bytes(buffer.constData(), ended ? n - 1 : n);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        reader.line(QString::fromUtf8(bytes), number);
+    }
+    return reader.finish();
+}
+
+const ModuleCatalogue &ModuleCatalogue::current()
+{
+    struct Cached {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        ModuleCatalogue catalogue;
+    };
+    static Cached cached;
+    const QString path = cataloguePath();
+    const QFileInfo info(path);
+    if (cached.path != path || cached.size != info.size() || cached.modified != info.lastModified()) {
+        cached.catalogue = load();
+        cached.path = path;
+        cached.size = info.size();
+        cached.modified = info.lastModified();
+    }
+    return cached.catalogue;
+}
+
+QString ModuleCatalogue::problemText() const
+{
+    QString text = problems.join(QLatin1Char('\n'));
+    if (moreProblems > 0)
+        text += QStringLiteral("\n... and %1 more problem%2").arg(moreProblems).arg(moreProblems == 1 ? "" : "s");
+    return text;
 }
 
 void ReplaceString(QString &SourceStr, const QString &ReplaceWhat, const QString &ReplaceWith)

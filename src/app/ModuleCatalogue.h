@@ -20,14 +20,28 @@ struct ModuleGroup {
 
 struct ModuleCatalogue {
     QList<ModuleGroup> groups;    // in the window's order, every group present even when empty
-    QStringList problems;         // what was wrong with the file, one line each
+    // What was wrong with the file, one line each: the first kShownProblems of them, and how
+    // many more there were (a file of millions of bad lines must not fill the memory).
+    QStringList problems;
+    qint64 moreProblems = 0;
 
     int buttonCount() const;
     static const int kButtons = 73;
+    static const int kShownProblems = 20;
+    // A longer line is a problem, read no further: a file without line ends stays bounded.
+    static const int kMaxLineBytes = 4096;
 
     static ModuleCatalogue parse(const QString &text, const QString &source);
     // The program folder's modules.txt when present, else the shipped one.
     static ModuleCatalogue load();
+    // load(), read again only when the file it reads changed since the last call: for work
+    // that asks for each of many files (an update run installing them).
+    static const ModuleCatalogue &current();
+    // The problems as one text for a message: each on its line, then "... and N more problems".
+    QString problemText() const;
+
+private:
+    class Reader;
 };
 
 // Replaces the leftmost occurrence of ReplaceWhat (letter case ignored) by ReplaceWith and

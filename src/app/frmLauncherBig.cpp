@@ -97,8 +97,8 @@ frmLauncherBig::frmLauncherBig(QWidget *parent) : QWidget(parent), m_ui(std::mak
     buildButtons(catalogue);
     if (!catalogue.problems.isEmpty()) {
         // The launcher still opens with what could be read; the site fixes its file.
-        QTimer::singleShot(0, this, [problems = catalogue.problems] {
-            platform::dialogs().message(QStringLiteral("The module catalogue has errors:\n") + problems.join(QLatin1Char('\n')),
+        QTimer::singleShot(0, this, [problems = catalogue.problemText()] {
+            platform::dialogs().message(QStringLiteral("The module catalogue has errors:\n") + problems,
                                         QStringLiteral("Module catalogue"));
         });
     }

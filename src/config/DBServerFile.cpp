@@ -3,6 +3,7 @@
 #include "config/ConfigError.h"
 #include "config/TextFile.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 #ifndef _WIN32
@@ -41,6 +42,10 @@ QString firstField(const QByteArray &content)
 
 QString readFirstField(const QString &path)
 {
+    // A folder left where the file belongs (a failed copy, an unpacked archive) would
+    // otherwise surface as an unhelpful open error.
+    if (QFileInfo(path).isDir())
+        throw ConfigError(QStringLiteral("This is a folder, not the connection file:"));
     return firstField(textfile::readBytes(path));
 }
 

@@ -6,7 +6,7 @@
 // DBServer.txt is read the way list input reads its first field: leading blanks are
 // skipped, a field in double quotes is taken without its quotes, an unquoted field ends at
 // a comma or the line end (trailing blanks dropped). An empty file is an error ("Input past
-// end of file"), as is a missing one (ConfigError).
+// end of file"), as is a missing one or a folder in its place (ConfigError).
 namespace dbserverfile {
 
 QString firstField(const QByteArray &content);

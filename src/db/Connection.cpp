@@ -59,6 +59,11 @@ Recordset Connection::openRecordset(const QString &sql, CursorType, LockType loc
     return Recordset(&d, d.query(sql, forUpdate), forUpdate);
 }
 
+void Connection::queryRows(const QString &sql, const QVector<QVariant> &params, const RowSink &sink)
+{
+    requireOpen().queryRows(sql, params, sink);
+}
+
 ResultSet Connection::query(const QString &sql, const QVector<QVariant> &params)
 {
     return requireOpen().query(sql, false, params);

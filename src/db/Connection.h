@@ -29,6 +29,9 @@ public:
     // Every row of a read-only result with parameters, read at once: for passes that walk a
     // short result while they write.
     ResultSet query(const QString &sql, const QVector<QVariant> &params = {});
+    // A read-only result with parameters, handed to `sink` row by row as it is read (see
+    // Driver::queryRows): for results too large to hold.
+    void queryRows(const QString &sql, const QVector<QVariant> &params, const RowSink &sink);
     // Convenience: the first field of the first row, or a null QVariant when there is none.
     QVariant scalar(const QString &sql, const QVector<QVariant> &params = {});
     // The session's application lock (see Driver::tryApplicationLock).

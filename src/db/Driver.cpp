@@ -15,6 +15,16 @@ QString lockCall(const char *procedure, const QString &database, const QString &
 
 } // namespace
 
+void Driver::queryRows(const QString &sql, const QVector<QVariant> &params, const RowSink &sink)
+{
+    const ResultSet result = query(sql, false, params);
+    if (!result.hasRows())
+        return;
+    sink.columns(result.columns);
+    for (const Row &row : result.rows)
+        sink.row(row);
+}
+
 bool Driver::tryApplicationLock(const QString &database, const QString &resource)
 {
     // A time-out of 0 asks once: 0 granted, -1 held by another session, below that an error.

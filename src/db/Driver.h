@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -33,6 +34,13 @@ struct ResultSet {
     bool hasRows() const { return !columns.isEmpty(); }
 };
 
+// A result handed over as it is read: the column names once, before the first row, then
+// each row. A result of any size then costs the memory of one row.
+struct RowSink {
+    std::function<void(const QStringList &columns)> columns;
+    std::function<void(const Row &row)> row;
+};
+
 // One live connection of one kind. Every method throws DbError with the server's text.
 class Driver {
 public:
@@ -48,6 +56,11 @@ public:
     // Runs a batch and returns its first result that has columns (ADO's Open on a source).
     // With forUpdate the result carries an UpdateTarget and the locator columns.
     virtual ResultSet query(const QString &sql, bool forUpdate, const QVector<QVariant> &params = {}) = 0;
+
+    // Runs a batch and hands its first result that has columns to `sink` (nothing when it has
+    // none). By default the result is read whole first; a driver that can step through it
+    // streams it instead.
+    virtual void queryRows(const QString &sql, const QVector<QVariant> &params, const RowSink &sink);
 
     // Writes the changed fields of one row, identified by its locator (never more than one row).
     virtual void updateRow(const UpdateTarget &target, const QStringList &columns, const Row &original,

@@ -4,12 +4,14 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/FieldText.h"
+#include "db/ScriptReader.h"
 #include "platform/ProgramFolder.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QStringDecoder>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace db {
 
@@ -20,7 +22,8 @@ const char *const kUsage =
     "       norvix-studio [--app-dir DIR] sql [--connect \"CONNECTION STRING\"] --file SCRIPT\n"
     "Without --connect the program folder's stored connection (DBServer.txt) is used.\n"
     "Batches are separated by GO on its own line. Each result is printed as tab-separated\n"
-    "lines under a header line of column names; NULL prints as an empty field.\n";
+    "lines under a header line of column names, as its rows come; NULL prints as an empty field.\n"
+    "A script is read and run batch by batch; a batch over 256 MB (SQL Server's limit) is refused.\n";
 
 struct Options {
     QString connect;
@@ -71,35 +74,78 @@ QString parseOptions(const QStringList &args, Options &o)
     return QString();
 }
 
-// The characters Windows-1252 puts at 0x80-0x9F; the rest of the range is Latin-1.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString fromCp1252(const QByteArray &bytes)
-{
-    QString out(bytes.size(), Qt::Uninitialized);
-    QChar *d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const uchar c = uchar(bytes.at(i));
-        d[i] = (c >= 0x80 && c < 0xA0) ? QChar(kCp1252High[c - 0x80]) : QChar(c);
+// Prints each result as its rows come, so that a result of millions of rows costs the memory
+// of one: a header line of column names, then one tab-separated line per row, and a blank line
+// before every result but the first.
+class ResultPrinter {
+public:
+    explicit ResultPrinter(QTextStream &out) : m_out(out) {}
+    RowSink sink()
+    {
+        return RowSink{[this](const QStringList &columns) {
+                           if (!m_first)
+                               m_out << '\n';
+                           m_first = false;
+                           m_out << columns.join(QLatin1Char('\t')) << '\n';
+                       },
+                       [this](const Row &row) {
+                           for (qsizetype i = 0; i < row.size(); ++i) {
+                               if (i > 0)
+                                   m_out << '\t';
+                               m_out << formatField(row.at(i));
+                           }
+                           m_out << '\n';
+                       }};
     }
-    return out;
-}
 
-void printResult(Recordset &rs, QTextStream &out)
+private:
+    QTextStream &m_out;
+    bool m_first = true;
+};
+
+// A script file's batches, each handed to `run` as it is read. A file that can be read twice is
+// read through once first: its encoding is then decided on the whole of it (as decodeScript
+// does) and a batch past the limit refuses the script before any of it ran. A pipe is read
+// once, each batch decoded on its own. Returns an error message, or an empty string.
+QString forEachFileBatch(QIODevice &in, const QString &name, const std::function<void(const QString &)> &run)
 {
-    const int n = rs.fieldCount();
-    QStringList line;
-    for (int i = 0; i < n; ++i)
-        line << rs.fieldName(i);
-    out << line.join(QLatin1Char('\t')) << '\n';
-    for (; !rs.eof(); rs.moveNext()) {
-        line.clear();
-        for (int i = 0; i < n; ++i)
-            line << formatField(rs.field(i));
-        out << line.join(QLatin1Char('\t')) << '\n';
+    const auto tooLarge = [&name](const ScriptReader &r, int ran) {
+        return QStringLiteral("the batch starting on line %1 of %2 is larger than 256 MB, SQL Server's limit for one "
+                              "batch (65 536 packets of 4 KB); %3")
+            .arg(r.batchLine())
+            .arg(name, ran == 0 ? QStringLiteral("nothing was run") : QStringLiteral("%1 batch(es) before it ran").arg(ran));
+    };
+    const QString readError = QStringLiteral("cannot read %1: %2");
+    QByteArray bytes;
+    std::optional<bool> utf8;   // unknown for a pipe: decided per batch
+    if (!in.isSequential()) {
+        ScriptReader scan(in);
+        bool valid = true;
+        for (ScriptReader::Status s; (s = scan.next(&bytes)) != ScriptReader::Status::End;) {
+            if (s == ScriptReader::Status::TooLarge)
+                return tooLarge(scan, 0);
+            if (s == ScriptReader::Status::ReadError)
+                return readError.arg(name, in.errorString());
+            valid = valid && isUtf8(bytes);
+        }
+        utf8 = valid;
+        if (!in.seek(0))
+            return readError.arg(name, in.errorString());
     }
+    ScriptReader reader(in);
+    int ran = 0;
+    for (ScriptReader::Status s; (s = reader.next(&bytes)) != ScriptReader::Status::End;) {
+        if (s == ScriptReader::Status::TooLarge)
+            return tooLarge(reader, ran);
+        if (s == ScriptReader::Status::ReadError)
+            return readError.arg(name, in.errorString());
+        const QString batch = decodeBatch(bytes, utf8 ? *utf8 : isUtf8(bytes));
+        if (batch.trimmed().isEmpty())
+            continue;
+        run(batch);
+        ++ran;
+    }
+    return QString();
 }
 
 } // namespace
@@ -127,11 +173,7 @@ QString decodeScript(const QByteArray &bytes)
     QByteArray body = bytes;
     if (body.startsWith("\xEF\xBB\xBF"))
         body.remove(0, 3);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(body);
-    if (!utf8.hasError())
-        return text;
-    return fromCp1252(body);
+    return decodeBatch(body, isUtf8(body));
 }
 
 QString formatField(const QVariant &value)
@@ -176,15 +218,11 @@ int runSqlTool(const QStringList &args, QTextStream &out, QTextStream &err)
         err.flush();
         return 2;
     }
-    QString script = o.text;
-    if (!o.file.isEmpty()) {
-        QFile f(o.file);
-        if (!f.open(QIODevice::ReadOnly)) {
-            err << "norvix-studio sql: cannot read " << o.file << ": " << f.errorString() << '\n';
-            err.flush();
-            return 2;
-        }
-        script = decodeScript(f.readAll());
+    QFile file(o.file);
+    if (!o.file.isEmpty() && !file.open(QIODevice::ReadOnly)) {
+        err << "norvix-studio sql: cannot read " << o.file << ": " << file.errorString() << '\n';
+        err.flush();
+        return 2;
     }
 
     if (o.connect.isEmpty()) {
@@ -199,17 +237,19 @@ int runSqlTool(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 
     Connection connection;
-    bool firstResult = true;
+    ResultPrinter printer(out);
+    const RowSink sink = printer.sink();
+    const auto run = [&](const QString &batch) { connection.queryRows(batch, {}, sink); };
     try {
         connection.open(o.connect);
-        for (const QString &batch : splitBatches(script)) {
-            Recordset rs = connection.openRecordset(batch);
-            if (!rs.isOpen())
-                continue;
-            if (!firstResult)
-                out << '\n';
-            firstResult = false;
-            printResult(rs, out);
+        if (o.file.isEmpty()) {
+            for (const QString &batch : splitBatches(o.text))
+                run(batch);
+        } else if (const QString refused = forEachFileBatch(file, o.file, run); !refused.isEmpty()) {
+            out.flush();
+            err << "norvix-studio sql: " << refused << '\n';
+            err.flush();
+            return 2;
         }
     } catch (const DbError &e) {
         out.flush();

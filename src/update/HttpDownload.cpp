@@ -70,7 +70,7 @@ bool startsAsProgram(const QString &relativePath, const QString &target)
         || target.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         return true;
     const QString programFolder = platform::programFolder();
-    for (const ModuleGroup &group : ModuleCatalogue::load().groups) {
+    for (const ModuleGroup &group : ModuleCatalogue::current().groups) {
         for (const ModuleButton &button : group.buttons) {
             QString program = programFolder + u'/' + ModuleCommand(button.caption, button.tag);
             program.replace(u'\\', u'/');

@@ -130,6 +130,27 @@ private Q_SLOTS:
         QCOMPARE(m.data(m.index(row, 8), Qt::DisplayRole).toString(), QStringLiteral("Sarmiento, Dario( 102)"));
         QVERIFY(m_site->log.content.contains(QLatin1String("   L000501 W")));
         QVERIFY(m_site->dialogs.shown.isEmpty());
+        QVERIFY(!child<QLabel>(panel, "lblCancelledCut")->isVisible());
+    }
+
+    // More cancellations than the grid lists: the window says so.
+    void cutSaid()
+    {
+        audittest::SmallSite site;
+        site.conn.beginTrans();
+        for (int i = 0; i < 1002; ++i)
+            site.cancelled(QStringLiteral("OR%1").arg(i), QStringLiteral("2026-12-01 08:00:00"));
+        site.conn.commitTrans();
+        SaveDBServer(db::embeddedConnectionString(site.folder(), QStringLiteral("billing")));
+        AuditPanel panel;
+        panel.show();
+        child<QLineEdit>(panel, "txtStartDate")->clear();
+        child<QLineEdit>(panel, "txtEndDate")->clear();
+        QTest::mouseClick(child<QPushButton>(panel, "cmdCancelledTrans"), Qt::LeftButton);
+        QCOMPARE(panel.cancelledModel().rowCount(), 1000);
+        auto *cut = child<QLabel>(panel, "lblCancelledCut");
+        QVERIFY(cut->isVisible());
+        QCOMPARE(cut->text(), QStringLiteral("showing the newest 1000 of 1 002 cancellations of the range"));
     }
 
     void typedDateRefused()

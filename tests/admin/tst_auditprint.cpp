@@ -381,6 +381,55 @@ private Q_SLOTS:
         }
     }
 
+    // A site with more cancellations than the report lists: the cut is said on standard error
+    // and in the PDF's title line; --all lists every row, streamed into the CSV.
+    void headlessCutAndAll()
+    {
+        audittest::SmallSite site;
+        site.conn.beginTrans();
+        for (int i = 0; i < 1005; ++i)
+            site.cancelled(QStringLiteral("OR%1").arg(i), QStringLiteral("2026-12-01 08:00:00"), QStringLiteral("PH%1").arg(i));
+        site.conn.commitTrans();
+        const QString folder = m_tmp.filePath(QStringLiteral("cut"));
+        QDir().mkpath(folder);
+        SaveDBServer(folder, db::embeddedConnectionString(site.folder(), QStringLiteral("billing")));
+        const auto run = [&folder](const QStringList &args, QByteArray *out, QString *errors) {
+            return runStudio(QStringList{QStringLiteral("--app-dir"), folder, QStringLiteral("report"), QStringLiteral("cancelled-trans")}
+                                 + args, out, errors);
+        };
+        const QString cut = QStringLiteral("showing the newest 1000 of 1 005");
+
+        QByteArray out;
+        QString errors;
+        QCOMPARE(run({}, &out, &errors), 0);
+        QVERIFY2(errors.contains(cut + QStringLiteral(" (--all lists every row)")), qPrintable(errors));
+        QCOMPARE(out.count('\n'), 1001);
+
+        const QString pdf = m_tmp.filePath(QStringLiteral("cut.pdf"));
+        QCOMPARE(run({QStringLiteral("--pdf"), pdf}, &out, &errors), 0);
+        QVERIFY2(errors.contains(cut), qPrintable(errors));
+        const QString printed = pdfText(pdf);
+        QVERIFY2(printed.contains(QStringLiteral("Cancelled Trans (") + cut + u')'), qPrintable(printed.left(300)));
+
+        const QString csv = m_tmp.filePath(QStringLiteral("all.csv"));
+        QCOMPARE(run({QStringLiteral("--all"), QStringLiteral("--csv"), csv}, &out, &errors), 0);
+        QVERIFY2(!errors.contains(QLatin1String("showing")), qPrintable(errors));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QVector<QStringList> records = parseCsv(QString::fromUtf8(f.readAll()));
+        QCOMPARE(records.size(), 1006);
+        QCOMPARE(records.first(), Headers);
+        QCOMPARE(records.at(1).at(3), QStringLiteral("PH0"));
+        QCOMPARE(records.last().at(3), QStringLiteral("PH1004"));
+
+        // As tab-separated text on standard output, the same rows.
+        QCOMPARE(run({QStringLiteral("--all")}, &out, &errors), 0);
+        const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1006);
+        QCOMPARE(lines.first().split(u'\t'), Headers);
+        QCOMPARE(lines.last().split(u'\t').at(3), QStringLiteral("PH1004"));
+    }
+
     void headlessRefusals_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -393,6 +442,9 @@ private Q_SLOTS:
         QTest::newRow("no pdf of log-ins") << QStringList{"recent-logins", "--pdf", "a.pdf"} << 2 << "unknown option: --pdf";
         QTest::newRow("unknown report") << QStringList{"cancelled"} << 2 << "usage:";
         QTest::newRow("option without value") << QStringList{"cancelled-trans", "--end"} << 2 << "--end needs a value";
+        QTest::newRow("every row as a PDF") << QStringList{"cancelled-trans", "--all", "--pdf", "a.pdf"} << 2
+                                            << "--all cannot be printed to a PDF";
+        QTest::newRow("no --all of log-ins") << QStringList{"recent-logins", "--all"} << 2 << "unknown option: --all";
     }
 
     void headlessRefusals()

@@ -267,10 +267,56 @@ private Q_SLOTS:
             site.cancelled(QStringLiteral("OR%1").arg(i), QStringLiteral("2026-12-01 08:00:00"), QStringLiteral("PH%1").arg(i));
         site.conn.commitTrans();
         AuditTable table;
-        QVERIFY(buildCancelledTrans(site.conn, {}, table).ok());
+        const AuditBuildResult r = buildCancelledTrans(site.conn, {}, table);
+        QVERIFY(r.ok());
         QCOMPARE(table.rowCount(), 1000);
         QCOMPARE(table.cell(0, PaymentFor), QStringLiteral("PH5"));
         QCOMPARE(table.cell(999, PaymentFor), QStringLiteral("PH1004"));
+        // The cut is counted, so that it can be said.
+        QCOMPARE(r.matched, 1005);
+        QCOMPARE(cancelledTransCutText(r), QStringLiteral("showing the newest 1000 of 1 005"));
+
+        // All of them, oldest first, handed over row by row: the table never holds more than one.
+        QStringList streamed;
+        int most = 0;
+        AuditRun run;
+        run.rowDone = [&](AuditTable &t) {
+            most = qMax(most, t.rowCount());
+            streamed << t.cell(0, PaymentFor);
+            t.rows.clear();
+        };
+        const AuditBuildResult every = buildCancelledTrans(site.conn, {QString(), QString(), true}, table, run);
+        QVERIFY2(every.ok(), qPrintable(every.error));
+        QCOMPARE(every.rows, 1005);
+        QCOMPARE(every.matched, -1);
+        QCOMPARE(cancelledTransCutText(every), QString());
+        QCOMPARE(most, 1);
+        QCOMPARE(streamed.size(), 1005);
+        QCOMPARE(streamed.first(), QStringLiteral("PH0"));
+        QCOMPARE(streamed.last(), QStringLiteral("PH1004"));
+    }
+
+    void cutText_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<qint64>("matched");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not cut") << 40 << qint64(-1) << QString();
+        QTest::newRow("exactly the cap") << 1000 << qint64(1000) << QString();
+        QTest::newRow("a million") << 1000 << qint64(1000068) << "showing the newest 1000 of 1 000 068";
+        QTest::newRow("one more") << 1000 << qint64(1001) << "showing the newest 1000 of 1 001";
+        QTest::newRow("billions") << 1000 << qint64(12345678901) << "showing the newest 1000 of 12 345 678 901";
+    }
+
+    void cutText()
+    {
+        QFETCH(int, rows);
+        QFETCH(qint64, matched);
+        QFETCH(QString, text);
+        AuditBuildResult r;
+        r.rows = rows;
+        r.matched = matched;
+        QCOMPARE(cancelledTransCutText(r), text);
     }
 
     void colourRequestRow_data()

@@ -299,6 +299,85 @@ private Q_SLOTS:
         QFile::remove(f.fileName());
     }
 
+    // A catalogue of a million bad lines, or one endless line: the first 20 problems and the
+    // count of the rest, in bounded memory (the peak resident size is reset before reading).
+    void hugeCatalogueBounded_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<QByteArray>("end");
+        QTest::addColumn<QString>("firstProblem");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<qint64>("more");
+        // 15 groups short of buttons come after the bad lines.
+        QTest::newRow("a million bad lines") << QByteArray("no bar on this line\n") << 1000000 << QByteArray()
+                                             << "line 1: expected \"caption | tag\": no bar on this line" << 20
+                                             << qint64(1000000 + 15 - 20);
+        QTest::newRow("one endless line") << QByteArray(1 << 20, 'x') << 40 << QByteArray("\n[fraNowhere]\n")
+                                          << "line 1: longer than 4096 bytes" << 1 + 1 + 15 << qint64(0);
+    }
+
+    void hugeCatalogueBounded()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, repeat);
+        QFETCH(QByteArray, end);
+        QFETCH(QString, firstProblem);
+        QFETCH(int, shown);
+        QFETCH(qint64, more);
+        QFile f(QDir(appDir()).filePath(QStringLiteral("modules.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        for (int i = 0; i < repeat; ++i)
+            QVERIFY(f.write(line) == line.size());
+        f.write(end);
+        f.close();
+        const qint64 fileMb = f.size() >> 20;
+
+        const auto peakKb = [] {
+            QFile status(QStringLiteral("/proc/self/status"));
+            if (!status.open(QIODevice::ReadOnly))
+                return -1LL;
+            for (const QByteArray &l : status.readAll().split('\n'))
+                if (l.startsWith("VmHWM:"))
+                    return l.mid(6).trimmed().split(' ').first().toLongLong();
+            return -1LL;
+        };
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        const bool canReset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        const qint64 before = peakKb();
+        const ModuleCatalogue cat = ModuleCatalogue::load();
+        const qint64 grewMb = (peakKb() - before) >> 10;
+        QFile::remove(f.fileName());
+
+        QCOMPARE(cat.problems.size(), shown);
+        QVERIFY2(cat.problems.first().endsWith(firstProblem), qPrintable(cat.problems.first()));
+        QVERIFY(cat.problems.at(1).endsWith(more ? firstProblem.replace(QStringLiteral("line 1"), QStringLiteral("line 2"))
+                                                 : QStringLiteral("line 2: unknown group [fraNowhere]")));
+        QCOMPARE(cat.moreProblems, more);
+        QCOMPARE(cat.problemText().endsWith(QStringLiteral("\n... and %1 more problems").arg(more)), more > 0);
+        if (canReset)
+            QVERIFY2(grewMb < 16, qPrintable(QStringLiteral("%1 MB more for a %2 MB file").arg(grewMb).arg(fileMb)));
+    }
+
+    // The same catalogue is read once for many questions, and again once it changed.
+    void currentCatalogueReadAgainOnlyWhenChanged()
+    {
+        QFile f(QDir(appDir()).filePath(QStringLiteral("modules.txt")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[fraBilling]\nInpatient Billing | \\Billing\\IP.exe\n");
+        f.close();
+        const ModuleCatalogue *first = &ModuleCatalogue::current();
+        QCOMPARE(first->buttonCount(), 1);
+        QCOMPARE(&ModuleCatalogue::current(), first);
+        QCOMPARE(ModuleCatalogue::current().buttonCount(), 1);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("Outpatient Billing | \\Billing\\OP.exe\n");
+        f.close();
+        QCOMPARE(ModuleCatalogue::current().buttonCount(), 2);
+        QFile::remove(f.fileName());
+    }
+
     void replaceString_data()
     {
         QTest::addColumn<QString>("source");

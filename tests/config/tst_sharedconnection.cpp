@@ -4,6 +4,7 @@
 #include "config/CurrentUser.h"
 #include "config/WriteLog.h"
 
+#include <QDir>
 #include <QTest>
 
 // The shared connection's states as its two flags show them, the boxes on the way, and
@@ -14,7 +15,7 @@ class tst_sharedconnection : public QObject {
 private Q_SLOTS:
     void states_data()
     {
-        QTest::addColumn<QString>("dbServer");     // "missing", "plain", "empty", "no database file", "ok"
+        QTest::addColumn<QString>("dbServer");     // "missing", "plain", "empty", "folder", "no database file", "ok"
         QTest::addColumn<bool>("callOpen");
         QTest::addColumn<bool>("connected");
         QTest::addColumn<bool>("noDatabase");
@@ -30,6 +31,9 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("The enciphered text is damaged or was not made by this program. %1"), none} << false;
         QTest::newRow("DBServer.txt empty")
             << "empty" << true << false << true << QStringList{QStringLiteral("Input past end of file %1"), none} << false;
+        QTest::newRow("DBServer.txt is a folder")
+            << "folder" << true << false << true
+            << QStringList{QStringLiteral("This is a folder, not the connection file: %1"), none} << false;
         QTest::newRow("open failed") << "no database file" << true << false << true << QStringList{} << true;
         QTest::newRow("open") << "ok" << true << true << false << QStringList{} << false;
     }
@@ -50,6 +54,8 @@ private Q_SLOTS:
             site.writeDBServerBytes(site.connectionString().toLatin1() + "\r\n");
         else if (dbServer == u"empty")
             site.writeDBServerBytes(QByteArray());
+        else if (dbServer == u"folder")
+            QVERIFY(QDir().mkpath(site.dbServerPath()));
         else if (dbServer != u"missing")
             SaveDBServer(site.connectionString());
         if (dbServer == u"ok")

@@ -83,6 +83,11 @@ ResultSet EmbeddedDriver::query(const QString &sql, bool forUpdate, const QVecto
     return std::move(run.result);
 }
 
+void EmbeddedDriver::queryRows(const QString &sql, const QVector<QVariant> &params, const RowSink &sink)
+{
+    engine().run(sql, params, false, &sink);
+}
+
 QString EmbeddedDriver::baseColumn(const UpdateTarget &target, const QStringList &columns, int index) const
 {
     const QString name = target.baseColumns.isEmpty() ? columns.value(index) : target.baseColumns.value(index);

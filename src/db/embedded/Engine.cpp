@@ -346,7 +346,7 @@ const Rewritten &Engine::rewritten(Batch &b, int i, Run &run)
     return *b.rewritten[i];
 }
 
-Engine::Outcome Engine::run(const QString &text, const QVector<QVariant> &params, bool forUpdate)
+Engine::Outcome Engine::run(const QString &text, const QVector<QVariant> &params, bool forUpdate, const RowSink *sink)
 {
     if (!m_db)
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
@@ -354,6 +354,7 @@ Engine::Outcome Engine::run(const QString &text, const QVector<QVariant> &params
     std::shared_ptr<Batch> b = batchFor(text, forUpdate, &run.literals);
     run.params = &params;
     run.forUpdate = forUpdate;
+    run.sink = sink;
     try {
         for (int i : std::as_const(b->early))
             rewritten(*b, i, run);
@@ -574,16 +575,36 @@ void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
     const QVector<ReadAs> &how = ps->how;
     if (m_timeoutSeconds > 0)
         m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeoutSeconds);
+    const RowSink *sink = collect ? run.sink : nullptr;
+    if (sink)
+        sink->columns(rs.columns);
     int rc;
     qint64 rows = 0;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        ++rows;
-        if (!collect)
-            continue;
-        Row row(nc);
-        for (int c = 0; c < nc; ++c)
-            row[c] = readColumn(st, c, how.at(c));
-        rs.rows.append(std::move(row));
+    try {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            ++rows;
+            if (!collect)
+                continue;
+            Row row(nc);
+            for (int c = 0; c < nc; ++c)
+                row[c] = readColumn(st, c, how.at(c));
+            if (sink) {
+                // The time the sink takes (printing, nested look-ups that set their own
+                // deadline) is not the statement's: the deadline moves by as much.
+                const auto deadline = m_deadline;
+                const auto handedAt = std::chrono::steady_clock::now();
+                sink->row(row);
+                if (deadline)
+                    m_deadline = *deadline + (std::chrono::steady_clock::now() - handedAt);
+            } else
+                rs.rows.append(std::move(row));
+        }
+    } catch (...) {
+        // The sink gave up (a full disk, a closed pipe): the cached statement must not stay
+        // half-stepped, holding its read lock.
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        throw;
     }
     m_deadline.reset();
     if (rc != SQLITE_DONE) {

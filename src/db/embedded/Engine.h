@@ -45,7 +45,8 @@ public:
         ResultSet result;       // the first result with columns
         qint64 changes = -1;    // rows affected by the last statement
     };
-    Outcome run(const QString &batch, const QVector<QVariant> &params, bool forUpdate);
+    // With a sink, the first result with columns goes to it row by row instead of into the outcome.
+    Outcome run(const QString &batch, const QVector<QVariant> &params, bool forUpdate, const RowSink *sink = nullptr);
 
     // Plain SQLite text with ? parameters (the row writes of updatable results).
     // valuePlaceholder gives the ? that writes `column` of `qualifiedTable` ("schema"."table"),
@@ -86,6 +87,7 @@ private:
         const QVector<int> *slots = nullptr; // ...and where its literal parameters come from
         int nextParam = 0;
         bool forUpdate = false;
+        const RowSink *sink = nullptr;
         Outcome outcome;
         bool haveResult = false;
     };

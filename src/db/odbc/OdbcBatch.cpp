@@ -3,6 +3,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace db::odbc {
 
 namespace {
@@ -36,24 +38,53 @@ qint64 executeBatch(BatchCursor &cursor)
     return affected;
 }
 
-ResultSet queryBatch(BatchCursor &cursor)
+void BatchCursor::streamRows(const RowSink &sink)
+{
+    ResultSet result;
+    readRows(result);
+    sink.columns(result.columns);
+    for (const Row &row : std::as_const(result.rows))
+        sink.row(row);
+}
+
+namespace {
+
+// Walks every result: `readFirst` reads the first one that has columns. Returns the count of
+// the first result without columns before it, for a window that shows the counts.
+qint64 walkToFirstResult(BatchCursor &cursor, const std::function<void()> &readFirst)
 {
     QStringList errors;
-    ResultSet result;
+    qint64 affected = -1;
     bool read = false;
     QString error;
     for (BatchCursor::Step step = cursor.first(&error); step != BatchCursor::Step::End; step = cursor.next(&error)) {
         if (step == BatchCursor::Step::Error)
             errors << error;
         else if (step == BatchCursor::Step::Result && !read && cursor.columnCount() > 0) {
-            cursor.readRows(result);
+            readFirst();
             read = true;
         } else if (step == BatchCursor::Step::Result && !read) {
-            result.rowsAffected = cursor.rowCount();   // for a window that shows the counts
+            affected = cursor.rowCount();
         }
     }
     throwCollected(errors);
+    return affected;
+}
+
+} // namespace
+
+ResultSet queryBatch(BatchCursor &cursor)
+{
+    ResultSet result;
+    const qint64 affected = walkToFirstResult(cursor, [&] { cursor.readRows(result); });
+    if (!result.hasRows())
+        result.rowsAffected = affected;
     return result;
+}
+
+void queryBatchRows(BatchCursor &cursor, const RowSink &sink)
+{
+    walkToFirstResult(cursor, [&] { cursor.streamRows(sink); });
 }
 
 } // namespace db::odbc

@@ -23,6 +23,8 @@ public:
     virtual int columnCount() = 0;
     virtual qint64 rowCount() = 0;          // -1 when unknown (SET NOCOUNT ON, a SELECT)
     virtual void readRows(ResultSet &into) = 0;
+    // The current result handed over row by row; by default read whole first.
+    virtual void streamRows(const RowSink &sink);
 };
 
 // Walks every result; returns the rows affected by the last statement that reported a count
@@ -34,5 +36,7 @@ qint64 executeBatch(BatchCursor &cursor);
 // reporting every error of the batch as executeBatch does: an error raised after the SELECT
 // is not lost.
 ResultSet queryBatch(BatchCursor &cursor);
+// queryBatch, the first result with columns handed to `sink` as it is fetched.
+void queryBatchRows(BatchCursor &cursor, const RowSink &sink);
 
 } // namespace db::odbc

@@ -79,14 +79,28 @@ public:
 
     void readRows(ResultSet &into) override
     {
+        streamRows(RowSink{[&into](const QStringList &columns) { into.columns = columns; },
+                           [&into](const Row &row) { into.rows << row; }});
+    }
+
+    // Fetches the current result's rows one at a time into `sink`.
+    void streamRows(const RowSink &sink) override
+    {
         const QList<ColumnInfo> columns = describeColumns(m_h, SQLSMALLINT(columnCount()));
+        QStringList names;
         for (const ColumnInfo &c : columns)
-            into.columns << c.name;
-        fetchAll(columns, into.rows);
+            names << c.name;
+        sink.columns(names);
+        fetchEach(columns, sink.row);
     }
 
     // Reads every row of the current result.
     void fetchAll(const QList<ColumnInfo> &columns, QVector<Row> &rows)
+    {
+        fetchEach(columns, [&rows](const Row &row) { rows << row; });
+    }
+
+    void fetchEach(const QList<ColumnInfo> &columns, const std::function<void(const Row &)> &each)
     {
         for (;;) {
             const SQLRETURN rc = SQLFetch(m_h);
@@ -97,7 +111,7 @@ public:
             row.reserve(columns.size());
             for (qsizetype i = 0; i < columns.size(); ++i)
                 row << readColumn(m_h, SQLUSMALLINT(i + 1), columns.at(i));
-            rows << row;
+            each(row);
         }
     }
 
@@ -249,6 +263,14 @@ ResultSet OdbcDriver::queryText(const QString &sql, const QVector<QVariant> &par
     Statement st(m_dbc, m_commandTimeout);
     st.setBatch(sql, params, {m_codePage, national});
     return queryBatch(st);
+}
+
+void OdbcDriver::queryRows(const QString &sql, const QVector<QVariant> &params, const RowSink &sink)
+{
+    requireOpen();
+    Statement st(m_dbc, m_commandTimeout);
+    st.setBatch(sql, params, {m_codePage, {}});
+    queryBatchRows(st, sink);
 }
 
 ResultSet OdbcDriver::query(const QString &sql, bool forUpdate, const QVector<QVariant> &params)

@@ -33,6 +33,7 @@ public:
 
     qint64 execute(const QString &sql, const QVector<QVariant> &params = {}) override;
     ResultSet query(const QString &sql, bool forUpdate, const QVector<QVariant> &params = {}) override;
+    void queryRows(const QString &sql, const QVector<QVariant> &params, const RowSink &sink) override;
     void updateRow(const UpdateTarget &target, const QStringList &columns, const Row &original,
                    const QVector<int> &changed, const Row &current) override;
     Row insertRow(const UpdateTarget &target, const QStringList &columns, const QVector<int> &set,

@@ -1,14 +1,21 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/ScriptReader.h"
 #include "db/SqlTool.h"
 #include "config/SharedConnection.h"
 #include "platform/ProgramFolder.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace db;
 
@@ -19,6 +26,24 @@ struct Run {
     QString out;
     QString err;
 };
+
+// The non-blank batches a ScriptReader gives, decoded as UTF-8; a refusal as "TOO LARGE @line".
+QStringList streamedBatches(QIODevice &in, qint64 max, qsizetype block)
+{
+    ScriptReader reader(in, max, block);
+    QStringList batches;
+    QByteArray bytes;
+    for (ScriptReader::Status s; (s = reader.next(&bytes)) != ScriptReader::Status::End;) {
+        if (s != ScriptReader::Status::Batch) {
+            batches << QStringLiteral("TOO LARGE @%1").arg(reader.batchLine());
+            break;
+        }
+        const QString text = decodeBatch(bytes, true);
+        if (!text.trimmed().isEmpty())
+            batches << text;
+    }
+    return batches;
+}
 
 Run runTool(const QStringList &args)
 {
@@ -105,6 +130,128 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         QCOMPARE(splitBatches(text), expected);
+        // Read from a file batch by batch, whatever the size of the blocks it arrives in.
+        QByteArray bytes = text.toUtf8();
+        for (const qsizetype block : {1, 2, 3, 4096}) {
+            QBuffer in(&bytes);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QCOMPARE(streamedBatches(in, ScriptReader::MaxBatchBytes, block), expected);
+        }
+    }
+
+    // The byte-order mark and a batch over the limit, read in blocks of every small size.
+    void streamedLimits_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("max");
+        QTest::addColumn<QStringList>("expected");   // "TOO LARGE @n": refused at the batch of line n
+        QTest::newRow("mark dropped") << QByteArray("\xEF\xBB\xBFSELECT 1\nGO\n") << qint64(100) << QStringList{"SELECT 1\n"};
+        QTest::newRow("a mark later stays") << QByteArray("SELECT 1\nGO\n\xEF\xBB\xBFX\n") << qint64(100)
+                                            << QStringList{"SELECT 1\n", "\xEF\xBB\xBFX\n"};
+        QTest::newRow("exactly the limit") << QByteArray("123456789\nGO\n") << qint64(10) << QStringList{"123456789\n"};
+        QTest::newRow("one byte over") << QByteArray("SELECT 1\nGO\n1234567890\nGO\nSELECT 2\n") << qint64(10)
+                                       << QStringList{"SELECT 1\n", "TOO LARGE @3"};
+        QTest::newRow("CR LF counted as LF") << QByteArray("123456789\r\ngo\r\n") << qint64(10) << QStringList{"123456789\n"};
+        QTest::newRow("no line end at all") << QByteArray(1000, '\0') << qint64(10) << QStringList{"TOO LARGE @1"};
+        QTest::newRow("last batch without GO") << QByteArray("GO\n\n12345678901") << qint64(10) << QStringList{"TOO LARGE @2"};
+    }
+
+    void streamedLimits()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, max);
+        QFETCH(QStringList, expected);
+        for (const qsizetype block : {1, 2, 3, 5, 4096}) {
+            QBuffer in(&bytes);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QCOMPARE(streamedBatches(in, max, block), expected);
+        }
+    }
+
+    // Windows-1252 anywhere in a file makes the whole file Windows-1252, as when it was read
+    // whole: the first batch's bytes are valid UTF-8 but are not read as such.
+    void fileEncodingDecidedOnTheWholeFile()
+    {
+        const QString cs = connectionFor(QStringLiteral("embedded"));
+        const QString path = m_dir.filePath(QStringLiteral("mixed%1.sql").arg(++m_count));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("SELECT 'A\xc3\xa9' AS a\r\nGO\r\nSELECT 'B\xe9' AS b\r\n");
+        f.close();
+        const Run r = runTool({"--connect", cs, "--file", path});
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QCOMPARE(r.out, QStringLiteral("a\nAÃ©\n\nb\nBé\n"));
+    }
+
+    // A script file with a batch over SQL Server's 256 MB refuses that batch with its line,
+    // and a regular file is refused before any of it ran.
+    void oversizedBatchRefusedBeforeRunning()
+    {
+        const QString cs = connectionFor(QStringLiteral("embedded"));
+        const QString path = m_dir.filePath(QStringLiteral("big%1.sql").arg(++m_count));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("CREATE TABLE ran (a int)\nGO\n-- ");
+        const QByteArray block(1 << 20, 'x');
+        for (int i = 0; i <= 256; ++i)
+            f.write(block);
+        f.write("\nGO\n");
+        f.close();
+        const Run r = runTool({"--connect", cs, "--file", path});
+        QFile::remove(path);
+        QCOMPARE(r.code, 2);
+        QCOMPARE(r.err, QStringLiteral("norvix-studio sql: the batch starting on line 3 of %1 is larger than 256 MB, "
+                                       "SQL Server's limit for one batch (65 536 packets of 4 KB); nothing was run\n").arg(path));
+        const Run check = runTool({"--connect", cs, "SELECT COUNT(*) AS n FROM ran"});
+        QVERIFY2(check.err.contains(QLatin1String("ran")), qPrintable(check.err));
+    }
+
+    // Endless input, as the real command reads it: a device of endless zeros, and a pipe fed
+    // lines without end by another process. Each is refused at the batch limit, in bounded
+    // time and memory.
+    void endlessInputRefused_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("/dev/zero") << "zero";
+        QTest::newRow("a pipe fed lines by a process") << "fifo";
+    }
+
+    void endlessInputRefused()
+    {
+        QFETCH(QString, source);
+        const QString studio = qEnvironmentVariable("NORVIX_STUDIO");
+        if (studio.isEmpty())
+            QSKIP("NORVIX_STUDIO does not name the norvix-studio executable");
+        const QString cs = connectionFor(QStringLiteral("embedded"));
+        QString input = QStringLiteral("/dev/zero");
+        QProcess feeder;
+        if (source == QLatin1String("fifo")) {
+            input = m_dir.filePath(QStringLiteral("endless%1.fifo").arg(++m_count));
+            QVERIFY(mkfifo(QFile::encodeName(input).constData(), 0600) == 0);
+            // The shell opens the pipe: opening it here would wait for the reader that is not started yet.
+            feeder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec yes 'SELECT 1 AS n' > \"$0\""), input});
+        }
+        QElapsedTimer took;
+        took.start();
+        QProcess p;
+        p.start(studio, {QStringLiteral("sql"), QStringLiteral("--connect"), cs, QStringLiteral("--file"), input});
+        const bool ended = p.waitForFinished(120000);
+        if (!ended)
+            p.kill();
+        p.waitForFinished();
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        feeder.kill();
+        feeder.waitForFinished();
+        QVERIFY2(ended, "still reading after two minutes");
+        QCOMPARE(p.exitCode(), 2);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("the batch starting on line 1 of %1 is larger than 256 MB").arg(input)), qPrintable(err));
+        QVERIFY(p.readAllStandardOutput().isEmpty());
+        // The largest child so far: the batch limit and the program, with room for the last
+        // block and the batch's first 32 MB copied once when it passed them.
+        QVERIFY2(children.ru_maxrss < 400 * 1024, qPrintable(QStringLiteral("peak %1 MB").arg(children.ru_maxrss / 1024)));
+        qInfo("refused after %lld ms, largest child %ld MB", took.elapsed(), children.ru_maxrss / 1024);
     }
 
     void decode_data()
