@@ -39,6 +39,15 @@ void pointUpdateServerAt(const QString &dbFolder)
 
 } // namespace
 
+void useOwnStoreWhenDemo(const QString &programFolder)
+{
+    // The sample hospital in DIR/db is enough: a demo whose DBServer.txt went missing still
+    // has its own store, and the doctor says what is wrong with the connection file alone.
+    const QString dbFolder = QDir::cleanPath(QDir(programFolder).absoluteFilePath(QStringLiteral("db")));
+    if (db::sampleHospitalExists(dbFolder))
+        pointUpdateServerAt(dbFolder);
+}
+
 QString connectionString(const QString &dir)
 {
     const QString db = QDir(QFileInfo(dir).absoluteFilePath()).filePath(QStringLiteral("db"));

@@ -12,5 +12,8 @@ namespace demo {
 QString connectionString(const QString &dir);
 // Returns false (with a reason) when the site could not be created.
 bool ensureSite(const QString &dir, QString *error);
+// A demo site opened as a program folder (--app-dir DIR, the headless commands) keeps to its
+// own Updates store too, as `demo DIR` does; any other folder is left as it is.
+void useOwnStoreWhenDemo(const QString &programFolder);
 
 } // namespace demo

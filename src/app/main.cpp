@@ -94,6 +94,7 @@ int main(int argc, char **argv)
         } else {
             app = std::make_unique<QCoreApplication>(argc, argv);
         }
+        demo::useOwnStoreWhenDemo(platform::programFolder());
         const int rc = (*run)(cl.arguments, out, err);
         out.flush();
         err.flush();
@@ -101,5 +102,6 @@ int main(int argc, char **argv)
     }
 
     QApplication app(argc, argv);
+    demo::useOwnStoreWhenDemo(platform::programFolder());
     return runConsole(qEnvironmentVariableIsSet("NORVIX_EXIT_AFTER_PAINT"));
 }

@@ -65,9 +65,13 @@ int runDoctorCommand(const QStringList &args, QTextStream &out, QTextStream &err
 
     site::DoctorOptions options;
     options.programFolder = platform::programFolder();
-    // Unset reads as empty here: the check tells a site that never chose its server.
+    // Unset reads as empty here: the check tells a site that never chose its server. A demo
+    // site's own store, set for this run only, is what its nightly update uses too.
     const settings::Setting &s = settings::UpdateServer;
-    options.updateServerHost = o.values.value(QStringLiteral("--update-server"), GetSetting(s.app, s.section, s.key));
+    QString host = GetSetting(s.app, s.section, s.key);
+    if (host.isEmpty() && settings::updateServer() != s.defaultValue)
+        host = settings::updateServer();
+    options.updateServerHost = o.values.value(QStringLiteral("--update-server"), host);
     options.defaultsFile = o.values.value(QStringLiteral("--defaults"), options.defaultsFile);
 
     int failing = 0, total = 0;

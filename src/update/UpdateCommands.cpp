@@ -31,15 +31,20 @@ const QString Usage = QStringLiteral(
     "[--scripts-only] [--apply-all] [--mark-done ID | --retry ID]\n");
 
 // The administrator's word on a script cut short in an earlier run: it ran (record it) or it
-// did not (run it again at the next apply).
-bool settleInterrupted(const QString &id, bool ran, QTextStream &out, QTextStream &err)
+// did not (run it again at the next apply). A program stopped between the record and clearing
+// its mark leaves a mark for an update the ledger already holds: recording it again would list
+// it twice, so only the mark goes.
+bool settleInterrupted(const update::ProgramUpdate &work, const QString &id, bool ran, QTextStream &out, QTextStream &err)
 {
     const QString line = update::started::lineOf(id);
     if (line.isEmpty()) {
         err << "program-update: update " << id << " is not an interrupted update\n";
         return false;
     }
-    if (ran) {
+    if (work.isInstalled(id)) {
+        update::started::clear(id);
+        out << "Update " << id << " is already recorded as installed.\n";
+    } else if (ran) {
         update::ProgramUpdate::prependToLedger(line + u' ');
         out << "Update " << id << " marked as installed.\n";
     } else {
@@ -83,9 +88,12 @@ int runProgramUpdate(const QStringList &args, QTextStream &out, QTextStream &err
     work.chkScriptsOnly = scriptsOnly;
     work.scriptsMustRun = true;
     try {
-        if (!settleId.isEmpty() && !settleInterrupted(settleId, ran, out, err))
-            return 1;
         work.LoadInstalledUpdates();
+        if (!settleId.isEmpty()) {
+            if (!settleInterrupted(work, settleId, ran, out, err))
+                return 1;
+            work.LoadInstalledUpdates();
+        }
         work.GetUpdates();
     } catch (const std::exception &e) {
         err << "program-update: " << e.what() << "\n";

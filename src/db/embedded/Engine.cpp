@@ -556,6 +556,12 @@ void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
         else
             bindText(st, k, run.literals.value(run.slots->value(k - run.userParams - 1, -1)), bound);
     }
+    if (m_timeoutSeconds > 0)
+        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeoutSeconds);
+    // SQLite prepares a statement anew inside its first step when the schema changed since
+    // (a column added by this connection or another): its columns are read after that step,
+    // or a repeated SELECT * would come back with the old ones.
+    int rc = sqlite3_step(st);
     const int nc = sqlite3_column_count(st);
     const bool collect = nc > 0 && !run.haveResult;
     ResultSet rs;
@@ -573,15 +579,12 @@ void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
         rs.columns = ps->columns;
     }
     const QVector<ReadAs> &how = ps->how;
-    if (m_timeoutSeconds > 0)
-        m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(m_timeoutSeconds);
     const RowSink *sink = collect ? run.sink : nullptr;
-    if (sink)
-        sink->columns(rs.columns);
-    int rc;
     qint64 rows = 0;
     try {
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (sink)
+            sink->columns(rs.columns);
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
             ++rows;
             if (!collect)
                 continue;

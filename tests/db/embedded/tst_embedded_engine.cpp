@@ -175,10 +175,17 @@ void TestEmbeddedEngine::repeatedQuerySeesChangedColumns()
     other.execute(QStringLiteral("DROP TABLE tbShape"));
     other.execute(QStringLiteral("CREATE TABLE tbShape (b datetime)"));
     other.execute(QStringLiteral("INSERT INTO tbShape VALUES ('2026-12-01 10:00:00')"));
-    h.conn.query(sql);   // meets the change: SQLite prepares the statement anew
+    // The first run after the change already sees it: SQLite prepares the statement anew
+    // inside its first step, and the columns are read after that.
     const db::ResultSet r = h.conn.query(sql);
     QCOMPARE(r.columns, QStringList{QStringLiteral("b")});
     QCOMPARE(r.rows.first().first().typeId(), QMetaType::QDateTime);
+
+    // A column added on the same connection shows in the same text run again.
+    h.conn.execute(QStringLiteral("ALTER TABLE tbShape ADD c int"));
+    const db::ResultSet widened = h.conn.query(sql);
+    QCOMPARE(widened.columns, (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+    QCOMPARE(widened.rows.first().size(), 2);
 }
 
 void TestEmbeddedEngine::valuesComeBackTyped()
