@@ -3,7 +3,7 @@
 // headless report command against the grid.
 
 #include "AuditFixture.h"
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "config/SiteFixture.h"
 
 #include "admin/AuditTableModel.h"
@@ -356,13 +356,13 @@ private Q_SLOTS:
         QByteArray out;
         QString errors;
         if (output == QLatin1String("full")) {
-            if (!specialfiles::makeFullDevice(path))
+            if (!nonregular::makeFullDevice(path))
                 QSKIP("this process may not make a usable device node here");
             QCOMPARE(report(args, &out, &errors), 1);
             QVERIFY2(errors.contains(QLatin1String("No space left on device")), qPrintable(errors));
         } else if (output == QLatin1String("fifo")) {
-            QVERIFY(specialfiles::makeFifo(path));
-            specialfiles::PipeReader reader(path);
+            QVERIFY(nonregular::makeFifo(path));
+            nonregular::PipeReader reader(path);
             QCOMPARE(report(args, &out, &errors), 0);
             const QByteArray received = reader.finish();
             if (isPdf)

@@ -1,4 +1,4 @@
-#include "SpecialFiles.h"
+#include "NonRegularFiles.h"
 #include "WindowChild.h"
 #include "config/SharedConnection.h"
 #include "db/Connection.h"
@@ -513,10 +513,10 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("out"));
         if (pipe)
-            QVERIFY(specialfiles::makeFifo(out));
-        else if (!specialfiles::makeFullDevice(out))
+            QVERIFY(nonregular::makeFifo(out));
+        else if (!nonregular::makeFullDevice(out))
             QSKIP("this process may not make a usable device node here");
-        std::unique_ptr<specialfiles::PipeReader> reader(pipe ? new specialfiles::PipeReader(out) : nullptr);
+        std::unique_ptr<nonregular::PipeReader> reader(pipe ? new nonregular::PipeReader(out) : nullptr);
         QString outText;
         QString errText;
         QTextStream o(&outText);

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace specialfiles {
+namespace nonregular {
 
 inline bool makeFifo(const QString &path)
 {
@@ -66,4 +66,4 @@ private:
     QProcess m_cat;
 };
 
-} // namespace specialfiles
+} // namespace nonregular
