@@ -345,6 +345,30 @@ private Q_SLOTS:
         QVERIFY2(err.contains(QStringLiteral("update 60 is not an interrupted update")), qPrintable(err));
     }
 
+    // Stopped after the record but before its mark was cleared: the administrator, seeing that
+    // the script ran, marks it done; the ledger keeps one entry, not two.
+    void markDoneAfterTheRecordKeepsOneEntry()
+    {
+        UpdateFixture site(m_server);
+        site.useEmbeddedDatabase();
+        const QByteArray line = "61|x|Lab|SCRIPT|scripts\\61.sql";
+        publish(line + "\r\n");
+        UpdateFixture::write(ledger(site), line + " \r\n");
+        UpdateFixture::write(site.programFolder() + QStringLiteral("/InstalledUpdates.started"), line + "\r\n");
+        QString outText, errText;
+        QTextStream o(&outText);
+        QTextStream e(&errText);
+        QCOMPARE(runProgramUpdate(QStringList{QStringLiteral("--server"), m_server.address(), QStringLiteral("--mark-done"),
+                                              QStringLiteral("61")},
+                                  o, e),
+                 0);
+        shared::resetSharedStateForTests();
+        o.flush();
+        QVERIFY2(outText.contains(QStringLiteral("Update 61 is already recorded as installed.")), qPrintable(outText));
+        QCOMPARE(UpdateFixture::read(ledger(site)), line + " \r\n");
+        QCOMPARE(UpdateFixture::read(site.programFolder() + QStringLiteral("/InstalledUpdates.started")), QByteArray());
+    }
+
     // A folder or a file of the installation that is a symbolic link to somewhere else is
     // not written through; a link that stays inside the installation is.
     void linksOutOfTheRootAreNotFollowed_data()
