@@ -35,7 +35,8 @@ for f in usr/bin/norvix-studio \
          etc/default/norvix-studio; do
   [ -e "$root/$f" ] || { echo "missing from the package: $f"; exit 1; }
 done
-dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/default/norvix-studio \
+conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)
+grep -qx /etc/default/norvix-studio <<<"$conffiles" \
   || { echo "/etc/default/norvix-studio is not a conffile"; exit 1; }
 
 # The unpacked program finds its own data, not the source tree's.
@@ -49,10 +50,12 @@ echo "$out"
 n=$(printf '%s\n' "$out" | tail -1)
 [ "$n" -gt 0 ] || { echo "the demo site has no patients"; exit 1; }
 
-# The manual page is the program's help: every command the program lists has its entry.
+# The manual page is the program's help: every command the program lists has its entry. (A
+# here-string, not a pipe: grep -q stops at the first match, and under pipefail the writer's
+# broken pipe would fail the check at random.)
 man=$(gzip -dc "$root/usr/share/man/man1/norvix-studio.1.gz")
 for cmd in $("$root/usr/bin/norvix-studio" help | sed -n 's/^  \([a-z][a-z-]*\) .*/\1/p'); do
-  printf '%s\n' "$man" | grep -q "^${cmd//-/\\\\-} " || { echo "the manual page lacks the command $cmd"; exit 1; }
+  grep -q "^${cmd//-/\\\\-} " <<<"$man" || { echo "the manual page lacks the command $cmd"; exit 1; }
 done
 # The units' documentation is what the package installs.
 for unit in "$root"/usr/lib/systemd/system/norvix-*.service; do
