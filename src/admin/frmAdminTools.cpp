@@ -140,7 +140,10 @@ void frmAdminTools::wireMaintenance()
 {
     connect(m_ui->cmdUpdateModule, &QPushButton::clicked, this,
             [] { admin::updateModule(platform::programFolder(), ask()); });
+    // Both drop what is there before writing it again: the operator confirms once.
     connect(m_ui->cmdCreateIndex, &QPushButton::clicked, this, [] {
+        if (!ask().yesNo(admin::RebuildIndexesQuestion, QStringLiteral("Drop/Create Indexes")))
+            return;
         OpenDB();
         admin::rebuildNurseLogBookIndexes(shared::connection(), ask());
     });
@@ -150,7 +153,8 @@ void frmAdminTools::wireMaintenance()
             WriteLog(QStringLiteral("Database not opened"));
             return;
         }
-        admin::recreateAdminUser(shared::connection(), ask());
+        if (ask().yesNo(admin::RecreateAdminUserQuestion, QStringLiteral("re-Create Admin User (8)")))
+            admin::recreateAdminUser(shared::connection(), ask());
     });
     connect(m_ui->cmdDefaultListView, &QPushButton::clicked, this, [this] {
         admin::addDefaultListView(UpdateServerConn(), settings::updateServer(), m_ui->txtPayrollDB->text(), m_payrollTable, ask());

@@ -6,6 +6,7 @@
 #include "config/SiteFixture.h"
 
 #include "admin/AdminWindows.h"
+#include "admin/MaintenanceActions.h"
 #include "admin/frmAdminTools.h"
 #include "app/WindowRegistry.h"
 #include "app/frmLauncherBig.h"
@@ -360,6 +361,69 @@ private Q_SLOTS:
         fx->dialogs.shown.clear();
         child<QPushButton>(w.get(), QStringLiteral("cmdCreateAdminUser"))->click();
         QVERIFY(fx->log.content.startsWith(QStringLiteral("Database not opened")));
+    }
+
+    // What the two destructive repairs leave behind: the indexes of the nurse log book and
+    // the administrator's rows, one line.
+    QString repairState()
+    {
+        db::Connection &c = site();
+        QStringList state;
+        c.setDefaultDatabase(QStringLiteral("STATION"));
+        db::Recordset rs = c.openRecordset(QStringLiteral(
+            "select name from sys.indexes where object_id = (select object_id from sys.objects where name = 'tbnurselogbook')"));
+        for (; !rs.eof(); rs.moveNext())
+            if (!rs.field(0).isNull())
+                state << rs.field(0).toString();
+        state.sort();
+        for (const char *table : {"tbpasswordmaster", "tbpasswordmain"})
+            state << c.scalar(QStringLiteral("select count(*) from password..%1 where employeeid='8'").arg(QLatin1String(table))).toString();
+        return state.join(u' ');
+    }
+
+    void destructiveRepairsAskOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QStringList>("texts");   // a text ending in "*" is the start of the text shown
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("indexes, No") << "cmdCreateIndex" << false << QStringList{admin::RebuildIndexesQuestion} << false;
+        QTest::newRow("indexes, Yes") << "cmdCreateIndex" << true
+                                      << QStringList{admin::RebuildIndexesQuestion,
+                                                     QStringLiteral("Indexes rebuilt on Station..tbNurseLogBook. Dropped: *")}
+                                      << true;
+        QTest::newRow("admin user, No") << "cmdCreateAdminUser" << false << QStringList{admin::RecreateAdminUserQuestion} << false;
+        // The account's procedure lives on SQL Server: the embedded engine refuses it and the
+        // old rows stay (the server's answer is in tst_adminunits).
+        QTest::newRow("admin user, Yes") << "cmdCreateAdminUser" << true
+                                         << QStringList{admin::RecreateAdminUserQuestion, QStringLiteral("*needs Microsoft SQL Server*")}
+                                         << false;
+    }
+
+    void destructiveRepairsAskOnce()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, yes);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, changed);
+        // An index the rebuild drops, so that a rebuild shows.
+        site().execute(QStringLiteral("CREATE NONCLUSTERED INDEX [tbNurseLogBook_byTransDate] ON Station.dbo.tbNurseLogBook ([TransDate] ASC)"));
+        const QString before = repairState();
+        auto w = adminWindow();
+        fx->dialogs.shown.clear();
+        fx->dialogs.queue(yes ? platform::Answer::Yes : platform::Answer::No);
+        child<QPushButton>(w.get(), button)->click();
+        QCOMPARE(fx->dialogs.answersLeft(), 0);
+        const QStringList shown = fx->dialogs.texts();
+        QCOMPARE(shown.size(), texts.size());
+        QCOMPARE(fx->dialogs.shown.first().buttons, platform::Buttons::YesNo);
+        for (int i = 0; i < texts.size(); ++i)
+            QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(texts.at(i), QRegularExpression::UnanchoredWildcardConversion)
+                                        .prepend(u'^').append(u'$')).match(shown.at(i)).hasMatch(),
+                     qPrintable(shown.at(i)));
+        QCOMPARE(repairState() != before, changed);
+        if (changed)
+            QVERIFY(!repairState().contains(QStringLiteral("tbNurseLogBook_byTransDate")));
     }
 
     // The administration workstation: the launcher opens this window unlocked and checks
