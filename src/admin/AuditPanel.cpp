@@ -2,6 +2,7 @@
 #include "ui_AuditPanel.h"
 
 #include "admin/AuditTableModel.h"
+#include "admin/KeepPlaceWhenHidden.h"
 #include "admin/PrintDialogOutput.h"
 #include "admin/RecentLogins.h"
 #include "admin/ReportComponent.h"
@@ -20,14 +21,6 @@ const QString CancelledTitle = QStringLiteral("Cancelled Trans");
 const QString RecentLoginsTitle = QStringLiteral("Recent Logins");
 
 void yield() { QCoreApplication::processEvents(); }
-
-// What appears and disappears keeps its place in the layout, so nothing moves under the pointer.
-void keepPlaceWhenHidden(QWidget *w)
-{
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "admin/AuditPanel.h"
 #include "admin/HospitalRecord.h"
 #include "admin/JobScripts.h"
+#include "admin/KeepPlaceWhenHidden.h"
 #include "admin/MaintenanceActions.h"
 #include "app/WindowRegistry.h"
 #include "app/frmLauncherBig.h"
@@ -35,11 +36,15 @@ void showError(const std::exception &e) { ask().message(db::errorDescription(e))
 frmAdminTools::frmAdminTools(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmAdminTools>())
 {
     m_ui->setupUi(this);
-    // The audit reports (with their date range) live on their own tab.
-    m_ui->layAudit->addWidget(new AuditPanel(m_ui->tabAudit));
     m_ui->sstab2->setVisible(false);
     for (QWidget *w : serverFields())
         w->setVisible(false);
+    // The code box sits where the tabs appear, and the tabs and the update-server fields keep
+    // their room while hidden: unlocking and showing the fields move nothing.
+    keepPlaceWhenHidden(m_ui->sstab2);
+    for (QWidget *w : serverFields())
+        keepPlaceWhenHidden(w);
+    m_ui->fraRight->raise();
     m_ui->lblUpdate->installEventFilter(this);
     m_ui->lblChangeServer->installEventFilter(this);
     m_timer1 = new QTimer(this);

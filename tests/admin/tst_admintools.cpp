@@ -3,6 +3,7 @@
 // fields, the windows it opens and the jobs tab.
 
 #include "AdminSite.h"
+#include "WindowChecks.h"
 #include "config/SiteFixture.h"
 
 #include "admin/AdminWindows.h"
@@ -15,6 +16,7 @@
 #include "platform/Clock.h"
 #include "update/UpdateServerSettings.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -361,6 +363,105 @@ private Q_SLOTS:
         fx->dialogs.shown.clear();
         child<QPushButton>(w.get(), QStringLiteral("cmdCreateAdminUser"))->click();
         QVERIFY(fx->log.content.startsWith(QStringLiteral("Database not opened")));
+    }
+
+    std::unique_ptr<frmAdminTools> unlockedWindow()
+    {
+        auto w = adminWindow();
+        w->timer1()->stop();
+        w->resize(1000, 640);
+        w->show();
+        QTest::keyClicks(child<QLineEdit>(w.get(), QStringLiteral("txtPW")), QStringLiteral("731"));
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+    // The captions as designed, whatever letter the mnemonic underlines.
+    void captionsKeepTheirText_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        const char *rows[][2] = {
+            {"chkAdminPC", "Admin Computer (auto-open this window)"}, {"chkUpdatePatientsBill", "Update patients total estimated bill"},
+            {"chkRA", "Room Accomodation Charging"}, {"chkAutoUpdate", "Auto Update Database @2AM"}, {"chkAuto", "Auto-Update"},
+            {"chkFileExists", "Check Module File Exits"}, {"cmsSaveHospInfo", "Save Hosp. Info"}, {"cmdSave", "Save"},
+            {"optP", "Personell - PMaster"}, {"optC", "Payroll - CMaster"}, {"cmdSaveDB", "Save DB Con"}, {"cmdConnect", "Connect"},
+            {"cmdUpdate", "NORVIX Update"}, {"cmdDBUpdate", "DB Update"}, {"cmdFixDB", "Fix DB"}, {"cmdManualUpdate", "Update Modules"},
+            {"cmdSQL", "SQL"}, {"cmdClose", "Close"}, {"cmdListJobs", "List Server Jobs"}, {"cmdAddJob", "Add Job"},
+            {"cmdExecJob", "Add / Execute"}, {"cmdRemoveJob", "Remove Job"}, {"cmdUpdateModule", "Update Module"},
+            {"cmdCreateIndex", "Drop/Create Indexes"}, {"cmdCreateAdminUser", "re-Create Admin User (8)"},
+            {"cmdDefaultListView", "Default List Views"}, {"cmdCancelledTrans", "Show Cancelled Trans"}, {"cmdPrintCancelled", "Print"},
+            {"cmdRecentLogin", "Recent Logins"}, {"cmdPrint", "Print"}};
+        for (const auto &r : rows)
+            QTest::newRow(r[0]) << r[0] << r[1];
+    }
+    void captionsKeepTheirText()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        auto w = adminWindow();
+        QCOMPARE(child<QAbstractButton>(w.get(), button)->text().remove(u'&'), caption);
+    }
+
+    // On every tab, each captioned button a person sees has an Alt+letter of its own, and Tab
+    // walks the controls in reading order.
+    void keyboard_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("Settings") << 0;
+        QTest::newRow("Jobs") << 1;
+        QTest::newRow("Audit") << 2;
+        QTest::newRow("Maintenance") << 3;
+    }
+    void keyboard()
+    {
+        QFETCH(int, tab);
+        auto w = unlockedWindow();
+        child<QTabWidget>(w.get(), QStringLiteral("sstab2"))->setCurrentIndex(tab);
+        // The update-server fields too, when they are shown.
+        QTest::mouseDClick(child<QLabel>(w.get(), QStringLiteral("lblUpdate")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(windowcheck::mnemonicProblems(w.get()), QStringList());
+        QCOMPARE(windowcheck::tabChain(w.get()), windowcheck::readingOrder(w.get()));
+        QVERIFY(windowcheck::tabChain(w.get()).size() >= 5);
+    }
+
+    void keyboardLocked()
+    {
+        auto w = adminWindow();
+        w->show();
+        QCOMPARE(windowcheck::tabChain(w.get()), (QStringList{"txtPW", "cmdClose"}));
+    }
+
+    // Unlocking, and showing and hiding the update-server fields, move nothing and do not
+    // resize the window.
+    void nothingMoves()
+    {
+        auto w = adminWindow();
+        w->timer1()->stop();
+        w->resize(1000, 640);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const auto place = [&w](const char *name) {
+            QWidget *c = child<QWidget>(w.get(), QLatin1String(name));
+            return QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size());
+        };
+        const QRect tabs = place("sstab2"), close = place("cmdClose"), code = place("fraRight");
+        QTest::keyClicks(child<QLineEdit>(w.get(), QStringLiteral("txtPW")), QStringLiteral("731"));
+        QCoreApplication::processEvents();
+        QCOMPARE(place("sstab2"), tabs);
+        QCOMPARE(place("cmdClose"), close);
+        QVERIFY(tabs.contains(code.topLeft()));   // the code box sat where the tabs came
+
+        const QStringList before = windowcheck::geometries(w.get());
+        auto *label = child<QLabel>(w.get(), QStringLiteral("lblUpdate"));
+        QTest::mouseDClick(label, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(child<QWidget>(w.get(), QStringLiteral("txtip"))->isVisible());
+        QCOMPARE(windowcheck::geometries(w.get()), before);
+        QTest::mouseDClick(label, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(windowcheck::geometries(w.get()), before);
     }
 
     // What the two destructive repairs leave behind: the indexes of the nurse log book and

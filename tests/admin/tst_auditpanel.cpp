@@ -80,9 +80,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("cmdCancelledTrans") << "cmdCancelledTrans" << "Show Cancelled Trans";
-        QTest::newRow("cmdPrintCancelled") << "cmdPrintCancelled" << "Print";
-        QTest::newRow("cmdRecentLogin") << "cmdRecentLogin" << "Recent Logins";
+        QTest::newRow("cmdCancelledTrans") << "cmdCancelledTrans" << "&Show Cancelled Trans";
+        QTest::newRow("cmdPrintCancelled") << "cmdPrintCancelled" << "P&rint";
+        QTest::newRow("cmdRecentLogin") << "cmdRecentLogin" << "Recent &Logins";
         QTest::newRow("cmdPrint") << "cmdPrint" << "&Print";
         QTest::newRow("lblStartDate") << "lblStartDate" << "Start Date";
         QTest::newRow("lblEndDate") << "lblEndDate" << "End Date";
