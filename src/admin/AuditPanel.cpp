@@ -2,6 +2,7 @@
 #include "ui_AuditPanel.h"
 
 #include "admin/AuditTableModel.h"
+#include "admin/FitToText.h"
 #include "admin/KeepPlaceWhenHidden.h"
 #include "admin/PrintDialogOutput.h"
 #include "admin/RecentLogins.h"
@@ -14,6 +15,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +47,7 @@ AuditPanel::AuditPanel(QWidget *parent)
     empty.reset(cancelledTransHeaders());
     m_model->setTable(empty);
     m_cancelled->setTable(empty);
+    fitToFont();
     m_shown = m_cancelledHeading = Shown{CancelledTitle, {}};
 
     connect(m_ui->cmdCancelledTrans, &QPushButton::clicked, this, &AuditPanel::cmdCancelledTrans_Click);
@@ -57,12 +61,40 @@ AuditPanel::AuditPanel(QWidget *parent)
 
 AuditPanel::~AuditPanel() = default;
 
+void AuditPanel::fitToFont()
+{
+    // Room for a whole date at any font size; no more, so the buttons stay beside them.
+    for (QLineEdit *date : {m_ui->txtStartDate, m_ui->txtEndDate}) {
+        widenToShow(date, QStringLiteral("00/00/0000"));
+        date->setMaximumWidth(date->minimumWidth() + date->fontMetrics().averageCharWidth() * 2);
+    }
+    applyColumnWidths();
+}
+
+void AuditPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        fitToFont();
+    QWidget::changeEvent(event);
+}
+
 void AuditPanel::applyColumnWidths()
 {
+    // The designed width, or more when a value or the header needs it (a large font, a long
+    // name): no value is cut; the grid scrolls sideways instead.
     const int dpi = logicalDpiX();
-    QHeaderView *header = m_ui->grdCancelled->horizontalHeader();
-    for (int c = 0; c < m_model->columnCount(); ++c)
-        header->resizeSection(c, m_model->headerData(c, Qt::Horizontal, AuditTableModel::WidthTwipsRole).toInt() * dpi / 1440);
+    QTableView *grid = m_ui->grdCancelled;
+    QHeaderView *header = grid->horizontalHeader();
+    const QFontMetrics fm(grid->font());
+    // The cell's own margins, as the item delegate draws them, and the grid line.
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 2;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        int widest = 0;
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            widest = std::max(widest, fm.horizontalAdvance(m_model->data(m_model->index(r, c), Qt::DisplayRole).toString()));
+        const int designed = m_model->headerData(c, Qt::Horizontal, AuditTableModel::WidthTwipsRole).toInt() * dpi / 1440;
+        header->resizeSection(c, std::max({designed, widest + margins, header->sectionSizeHint(c)}));
+    }
 }
 
 void AuditPanel::showReport(AuditTable table, const Shown &heading)

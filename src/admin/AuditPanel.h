@@ -21,6 +21,9 @@ public:
     // What the grid shows now.
     const AuditTableModel &gridModel() const { return *m_model; }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     // A report as the grid shows it and as it is printed.
     struct Shown {
@@ -35,6 +38,8 @@ private:
     void showReport(AuditTable table, const Shown &heading);
     void print(const AuditTableModel &model, const Shown &heading);
     void applyColumnWidths();
+    // The date boxes and the grid's columns for the current font.
+    void fitToFont();
 
     std::unique_ptr<Ui::AuditPanel> m_ui;
     AuditTableModel *m_model;

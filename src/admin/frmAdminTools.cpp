@@ -3,6 +3,7 @@
 #include "ui_frmAdminTools.h"
 
 #include "admin/AuditPanel.h"
+#include "admin/FitToText.h"
 #include "admin/HospitalRecord.h"
 #include "admin/JobScripts.h"
 #include "admin/KeepPlaceWhenHidden.h"
@@ -23,6 +24,7 @@
 #include "update/UpdateServerSettings.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -36,7 +38,6 @@ void showError(const std::exception &e) { ask().message(db::errorDescription(e))
 frmAdminTools::frmAdminTools(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmAdminTools>())
 {
     m_ui->setupUi(this);
-    m_ui->sstab2->setVisible(false);
     for (QWidget *w : serverFields())
         w->setVisible(false);
     // The code box sits where the tabs appear, and the tabs and the update-server fields keep
@@ -52,6 +53,11 @@ frmAdminTools::frmAdminTools(QWidget *parent) : QWidget(parent), m_ui(std::make_
     m_timer1->setInterval(500);
     wire();
     load();
+    // The room the loaded values asked for reaches the window now: a hidden panel's layouts
+    // would keep their first figures, and the window would grow on unlocking.
+    for (QLayout *l : m_ui->sstab2->findChildren<QLayout *>())
+        l->invalidate();
+    m_ui->sstab2->setVisible(false);
     m_timer1->start();
 }
 
@@ -188,6 +194,14 @@ void frmAdminTools::load()
         }
     }
     m_ui->txtDBCon->setText(shared::connectionString());
+    // The stored values show whole, within the screen; a longer one shows its start.
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : 1280;
+    for (QLineEdit *value : {m_ui->txtHospName, m_ui->txtAccessRightsPW, m_ui->txtPayrollDB}) {
+        widenToShow(value, value->text(), screenWidth / 3);
+        value->setCursorPosition(0);
+    }
+    widenToShow(m_ui->txtDBCon, m_ui->txtDBCon->text(), screenWidth / 2);
+    m_ui->txtDBCon->setCursorPosition(0);
 
     m_payrollTable = settings::payrollTable();
     if (m_payrollTable == u"tbCMaster")

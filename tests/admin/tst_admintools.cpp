@@ -439,9 +439,10 @@ private Q_SLOTS:
     {
         auto w = adminWindow();
         w->timer1()->stop();
-        w->resize(1000, 640);
+        w->resize(1, 1);   // as small as it lets itself be: any room the tabs lack would show
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QSize size = w->size();
         const auto place = [&w](const char *name) {
             QWidget *c = child<QWidget>(w.get(), QLatin1String(name));
             return QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size());
@@ -449,6 +450,7 @@ private Q_SLOTS:
         const QRect tabs = place("sstab2"), close = place("cmdClose"), code = place("fraRight");
         QTest::keyClicks(child<QLineEdit>(w.get(), QStringLiteral("txtPW")), QStringLiteral("731"));
         QCoreApplication::processEvents();
+        QCOMPARE(w->size(), size);
         QCOMPARE(place("sstab2"), tabs);
         QCOMPARE(place("cmdClose"), close);
         QVERIFY(tabs.contains(code.topLeft()));   // the code box sat where the tabs came

@@ -141,10 +141,11 @@ private Q_SLOTS:
         QVERIFY(grid->isVisible());
         QVERIFY(m.rowCount() >= 40);
         QCOMPARE(m.headerData(10, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("RequestNum"));
+        // The designed widths at least.
         const int dpi = grid->logicalDpiX();
-        QCOMPARE(grid->horizontalHeader()->sectionSize(0), 2100 * dpi / 1440);
-        QCOMPARE(grid->horizontalHeader()->sectionSize(7), 2000 * dpi / 1440);
-        QCOMPARE(grid->horizontalHeader()->sectionSize(1), 1200 * dpi / 1440);
+        QVERIFY(grid->horizontalHeader()->sectionSize(0) >= 2100 * dpi / 1440);
+        QVERIFY(grid->horizontalHeader()->sectionSize(7) >= 2000 * dpi / 1440);
+        QVERIFY(grid->horizontalHeader()->sectionSize(1) >= 1200 * dpi / 1440);
 
         // The receipt whose laboratory request still waits is red, with the last request's status.
         int row = -1;
@@ -159,6 +160,48 @@ private Q_SLOTS:
         QVERIFY(m_site->log.content.contains(QLatin1String("   L000501 W")));
         QVERIFY(m_site->dialogs.shown.isEmpty());
         QVERIFY(!child<QLabel>(panel, "lblCancelledCut")->isVisible());
+    }
+
+    // Every value and header of the grid, and both dates, show whole, at the usual font and
+    // at 14 points.
+    void valuesWhole_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::newRow("usual font") << 0;
+        QTest::newRow("14 points") << 14;
+    }
+    void valuesWhole()
+    {
+        QFETCH(int, points);
+        AuditPanel panel;
+        if (points) {
+            QFont f = panel.font();
+            f.setPointSize(points);
+            panel.setFont(f);
+        }
+        panel.show();
+        auto *start = child<QLineEdit>(panel, "txtStartDate");
+        start->setText(audittest::SampleStart);
+        child<QLineEdit>(panel, "txtEndDate")->setText(audittest::SampleEnd);
+        for (const char *name : {"txtStartDate", "txtEndDate"}) {
+            QLineEdit *box = child<QLineEdit>(panel, name);
+            QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) <= box->contentsRect().width() - 4, name);
+        }
+        for (const char *name : {"cmdRecentLogin", "cmdCancelledTrans"}) {
+            QTest::mouseClick(child<QPushButton>(panel, name), Qt::LeftButton);
+            const AuditTableModel &m = panel.gridModel();
+            auto *grid = child<QTableView>(panel, "grdCancelled");
+            const QFontMetrics fm(grid->font());
+            for (int c = 0; c < m.columnCount(); ++c) {
+                int widest = 0;
+                for (int r = 0; r < m.rowCount(); ++r)
+                    widest = std::max(widest, fm.horizontalAdvance(m.data(m.index(r, c), Qt::DisplayRole).toString()));
+                QVERIFY2(widest < grid->horizontalHeader()->sectionSize(c),
+                         qPrintable(QStringLiteral("%1 column %2: %3 of %4").arg(QLatin1String(name)).arg(c).arg(widest)
+                                        .arg(grid->horizontalHeader()->sectionSize(c))));
+                QVERIFY(grid->horizontalHeader()->sectionSizeHint(c) <= grid->horizontalHeader()->sectionSize(c));
+            }
+        }
     }
 
     // More cancellations than the grid lists: the window says so.
