@@ -5,6 +5,11 @@
 
 #include <QAbstractButton>
 #include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -31,6 +36,22 @@ inline QStringList mnemonicProblems(QWidget *window)
             owner.insert(key, b->objectName());
     }
     return problems;
+}
+
+// Each input on screen (a line, a text box, a list) that no label names as its buddy.
+inline QStringList unlabelledInputs(QWidget *window)
+{
+    QSet<const QWidget *> named;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->buddy())
+            named.insert(label->buddy());
+    QStringList missing;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const bool input = qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QListWidget *>(w);
+        if (input && onScreen(w, window) && !named.contains(w))
+            missing << w->objectName();
+    }
+    return missing;
 }
 
 inline bool takesTab(const QWidget *w, const QWidget *window)

@@ -403,8 +403,8 @@ private Q_SLOTS:
         QCOMPARE(child<QAbstractButton>(w.get(), button)->text().remove(u'&'), caption);
     }
 
-    // On every tab, each captioned button a person sees has an Alt+letter of its own, and Tab
-    // walks the controls in reading order.
+    // On every tab, each captioned button a person sees has an Alt+letter of its own, each
+    // input has a label, and Tab walks the controls in reading order.
     void keyboard_data()
     {
         QTest::addColumn<int>("tab");
@@ -422,6 +422,7 @@ private Q_SLOTS:
         QTest::mouseDClick(child<QLabel>(w.get(), QStringLiteral("lblUpdate")), Qt::LeftButton);
         QCoreApplication::processEvents();
         QCOMPARE(windowcheck::mnemonicProblems(w.get()), QStringList());
+        QCOMPARE(windowcheck::unlabelledInputs(w.get()), QStringList());
         QCOMPARE(windowcheck::tabChain(w.get()), windowcheck::readingOrder(w.get()));
         QVERIFY(windowcheck::tabChain(w.get()).size() >= 5);
     }
