@@ -37,29 +37,42 @@ QByteArray readBytes(const QString &path)
 
 QStringList readLines(const QString &path)
 {
-    const QByteArray bytes = readBytes(path);
     QStringList lines;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        qsizetype stop = end;
-        if (stop > start && bytes.at(stop - 1) == '\r')
-            --stop;
-        lines.append(QString::fromLatin1(bytes.constData() + start, stop - start));
-        start = end + 1;
-    }
+    forEachLine(path, [&lines](const QString &line) { lines.append(line); });
     return lines;
 }
 
 QStringList readLinesCreating(const QString &path)
 {
+    QStringList lines;
+    forEachLineCreating(path, [&lines](const QString &line) { lines.append(line); });
+    return lines;
+}
+
+void forEachLine(const QString &path, const std::function<void(const QString &line)> &take)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        fail(f, path, true);
+    while (!f.atEnd()) {
+        QByteArray line = f.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        take(QString::fromLatin1(line));
+    }
+    if (f.error() != QFileDevice::NoError)
+        throw ConfigError(f.errorString());
+}
+
+void forEachLineCreating(const QString &path, const std::function<void(const QString &line)> &take)
+{
     if (!QFile::exists(path)) {
         createEmpty(path);
-        return {};
+        return;
     }
-    return readLines(path);
+    forEachLine(path, take);
 }
 
 namespace {
