@@ -54,13 +54,24 @@ void forEachLine(const QString &path, const std::function<void(const QString &li
     QFile f(path);
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         fail(f, path, true);
-    while (!f.atEnd()) {
-        QByteArray line = f.readLine();
+    // One buffer for every line: a list of millions of lines costs no allocation per line
+    // beyond the text handed on. A line longer than the buffer is gathered in `longLine`.
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    QByteArray longLine;
+    for (qint64 n; (n = f.readLine(buffer.data(), buffer.size())) > 0;) {
+        QByteArrayView line(buffer.constData(), n);
+        if (!line.endsWith('\n') && !f.atEnd()) {
+            longLine.append(line);
+            continue;
+        }
+        if (!longLine.isEmpty())
+            line = longLine.append(line);
         if (line.endsWith('\n'))
             line.chop(1);
         if (line.endsWith('\r'))
             line.chop(1);
         take(QString::fromLatin1(line));
+        longLine.clear();
     }
     if (f.error() != QFileDevice::NoError)
         throw ConfigError(f.errorString());
