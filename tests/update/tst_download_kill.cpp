@@ -8,7 +8,10 @@
 #include <QThread>
 
 #include <csignal>
+#ifdef Q_OS_UNIX
 #include <sys/types.h>
+#include <signal.h>
+#endif
 
 // The real executable (NORVIX_STUDIO) stopped with SIGTERM or SIGINT in the middle of a
 // download that the server trickles: the download is cancelled, its temporary file and the
@@ -32,6 +35,9 @@ class tst_download_kill : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("stop signals are a Unix matter");
+#endif
         if (qEnvironmentVariableIsEmpty("NORVIX_STUDIO"))
             QSKIP("NORVIX_STUDIO does not name the norvix-studio executable");
         QString error;
@@ -71,7 +77,9 @@ private Q_SLOTS:
         }
         QThread::msleep(500);   // some of it written
         QVERIFY(p.state() == QProcess::Running);
+#ifdef Q_OS_UNIX
         ::kill(pid_t(p.processId()), signal);
+#endif
         QVERIFY2(p.waitForFinished(10000), "the process did not end after the signal");
         QVERIFY(p.exitStatus() == QProcess::CrashExit || p.exitCode() != 0);
 
