@@ -40,10 +40,18 @@ qint64 BoundedSink::refuse(const QString &why, bool diskFull)
     return -1;
 }
 
-qint64 BoundedSink::freeBytes() const
+namespace {
+qint64 freeBytes(const QString &folder)
 {
-    QStorageInfo disk(m_folder);
+    QStorageInfo disk(folder);
     return disk.isValid() ? disk.bytesAvailable() : -1;
+}
+} // namespace
+
+bool diskFullFor(const QString &folder, qint64 bytes)
+{
+    const qint64 free = freeBytes(folder);
+    return free >= 0 && free < bytes + 64 * 1024;
 }
 
 qint64 BoundedSink::writeData(const char *data, qint64 size)
@@ -52,7 +60,7 @@ qint64 BoundedSink::writeData(const char *data, qint64 size)
         return refuse(m_tooLarge, false);
     if (m_reserve > 0) {
         if (m_free < 0 || m_written - m_writtenAtAsk >= AskEvery) {
-            m_free = freeBytes();
+            m_free = freeBytes(m_folder);
             m_writtenAtAsk = m_written;
         }
         const qint64 left = m_free - (m_written - m_writtenAtAsk) - size;
@@ -64,8 +72,7 @@ qint64 BoundedSink::writeData(const char *data, qint64 size)
     const qint64 done = m_to.write(data, size);
     if (done != size) {
         // The disk filled up under us (another program), or the file cannot take more.
-        const qint64 free = freeBytes();
-        if (free >= 0 && free < size + 64 * 1024)
+        if (diskFullFor(m_folder, size))
             return refuse(QStringLiteral("the disk is full: %1: %2").arg(QDir::toNativeSeparators(m_folder), m_to.errorString()),
                           true);
         return refuse(m_to.errorString(), false);

@@ -25,7 +25,6 @@ protected:
 
 private:
     qint64 refuse(const QString &why, bool diskFull);
-    qint64 freeBytes() const;
 
     QIODevice &m_to;
     QString m_folder;
@@ -37,6 +36,10 @@ private:
     qint64 m_writtenAtAsk = 0;
     bool m_diskFull = false;
 };
+
+// Whether the disk holding `folder` has too little room left for `bytes` more (and a little):
+// what a failed write there most likely ran into.
+bool diskFullFor(const QString &folder, qint64 bytes);
 
 // "256 MB", "1.5 GB", "300 bytes": a size as the messages say it.
 QString sizeText(qint64 bytes);

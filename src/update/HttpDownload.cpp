@@ -246,7 +246,10 @@ bool HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
         // A file that is not in place was not installed, whatever arrived.
         if (!backup.isEmpty())
             QFile::rename(backup, target);
-        g_lastFailure = QStringLiteral("Cannot replace ") + out.errorString();
+        // The last of the file goes out at the commit: a disk that fills then is said as such.
+        g_lastFailure = (update::diskFullFor(QFileInfo(target).absolutePath(), 0) ? QStringLiteral("the disk is full: ")
+                                                                                 : QString())
+            + QStringLiteral("Cannot replace ") + out.errorString();
         g_lastFailureLocal = true;
         WriteLog(g_lastFailure);
         shared::setRequestFailed(true);
