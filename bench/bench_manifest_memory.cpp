@@ -5,7 +5,9 @@
 //              nothing is listed and the figure is the reading alone (flat: ratio ~1);
 //   new:       every line is a new update, all listed (the listing holds them).
 // Reference: the same command on a list of one line. Figures: the child's peak resident size
-// (wait4). NORVIX_STUDIO names another build to measure (an earlier one, for a before/after).
+// (wait4). "kept": the same lists read from the copy kept by an earlier check, the server
+// being out of reach, which is the reading alone, without the download.
+// NORVIX_STUDIO names another build to measure (an earlier one, for a before/after).
 #include "ChildRun.h"
 
 #include <benchmark/benchmark.h>
@@ -85,6 +87,23 @@ struct Site {
     }
 };
 
+// The list published in `folder` as the program folder's kept copy, listed with the server
+// out of reach (the command then exits 1, having listed the copy).
+bench::ChildRun keptListing(Site &site, const QString &folder)
+{
+    const QString programFolder = site.programFolder();
+    QFile::remove(programFolder + QStringLiteral("/updates.txt"));
+    QFile::copy(site.dir.filePath(QStringLiteral("site/%1/launcher/updates.txt").arg(folder)),
+                programFolder + QStringLiteral("/updates.txt"));
+    bench::ChildRun run = bench::runChild(program(),
+                                          {QStringLiteral("--app-dir"), programFolder, QStringLiteral("program-update"),
+                                           QStringLiteral("--server"), QStringLiteral("127.0.0.1:1")},
+                                          QStringLiteral("/dev/null"));
+    if (run.exitCode == 1)
+        run.exitCode = 0;
+    return run;
+}
+
 bench::ChildRun listing(Site &site, const QString &folder)
 {
     const QString programFolder = site.programFolder();
@@ -105,26 +124,39 @@ void BM_ManifestPeakMemory(benchmark::State &state)
     }
     site.publish(QStringLiteral("one"), 1, installed);
     site.publish(QStringLiteral("small"), 1 * MB, installed);
+    site.publish(QStringLiteral("medium"), 4 * MB, installed);
     site.publish(QStringLiteral("large"), 16 * MB, installed);
-    double onePeak = 0, smallPeak = 0, largePeak = 0, largeSeconds = 0;
+    double onePeak = 0, smallPeak = 0, mediumPeak = 0, largePeak = 0, largeSeconds = 0, keptSmallPeak = 0,
+           keptLargePeak = 0;
     for (auto _ : state) {
         const bench::ChildRun one = listing(site, QStringLiteral("one"));
         const bench::ChildRun small = listing(site, QStringLiteral("small"));
+        const bench::ChildRun medium = listing(site, QStringLiteral("medium"));
         const bench::ChildRun large = listing(site, QStringLiteral("large"));
-        if (one.exitCode != 0 || small.exitCode != 0 || large.exitCode != 0) {
+        const bench::ChildRun keptSmall = keptListing(site, QStringLiteral("small"));
+        const bench::ChildRun keptLarge = keptListing(site, QStringLiteral("large"));
+        if (one.exitCode != 0 || small.exitCode != 0 || medium.exitCode != 0 || large.exitCode != 0
+            || keptSmall.exitCode != 0 || keptLarge.exitCode != 0) {
             state.SkipWithError("program-update failed");
             return;
         }
         onePeak = std::max(onePeak, one.peakMb);
         smallPeak = std::max(smallPeak, small.peakMb);
+        mediumPeak = std::max(mediumPeak, medium.peakMb);
+        keptSmallPeak = std::max(keptSmallPeak, keptSmall.peakMb);
+        keptLargePeak = std::max(keptLargePeak, keptLarge.peakMb);
         largePeak = std::max(largePeak, large.peakMb);
         largeSeconds += large.seconds;
         state.SetIterationTime(large.seconds);
     }
     state.counters["one_line_peak_MB"] = onePeak;
     state.counters["1MB_peak_MB"] = smallPeak;
+    state.counters["4MB_peak_MB"] = mediumPeak;
     state.counters["16MB_peak_MB"] = largePeak;
     state.counters["ratio_16MB_vs_1MB"] = largePeak / smallPeak;
+    state.counters["kept_1MB_peak_MB"] = keptSmallPeak;
+    state.counters["kept_16MB_peak_MB"] = keptLargePeak;
+    state.counters["kept_ratio_16MB_vs_1MB"] = keptLargePeak / keptSmallPeak;
     state.counters["ratio_16MB_vs_one_line"] = largePeak / onePeak;
     state.counters["16MB_s"] = largeSeconds / double(state.iterations());
 }
