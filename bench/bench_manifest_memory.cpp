@@ -9,13 +9,13 @@
 // being out of reach, which is the reading alone, without the download.
 // NORVIX_STUDIO names another build to measure (an earlier one, for a before/after).
 #include "ChildRun.h"
+#include "QuietQtMain.h"
+#include "ScriptServerProcess.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -29,29 +29,16 @@ QString program()
 
 struct Site {
     QTemporaryDir dir;
-    QProcess server;
+    ScriptServerProcess server;
     QString address;
     QString error;
 
     Site()
     {
         QDir().mkpath(dir.filePath(QStringLiteral("site/apps/launcher")));
-        server.setProgram(QStringLiteral("python3"));
-        server.setArguments({QStringLiteral(NORVIX_SOURCE_DIR "/tests/update/update_server.py"), QStringLiteral("--root"),
-                             dir.filePath(QStringLiteral("site"))});
-        server.start();
-        QByteArray line;
-        while (!line.contains('\n') && server.waitForReadyRead(10000))
-            line += server.readAllStandardOutput();
-        if (line.startsWith("PORT "))
-            address = QStringLiteral("127.0.0.1:") + QString::fromLatin1(line.mid(5).trimmed());
-        else
-            error = QStringLiteral("the test server did not start: ") + QString::fromLocal8Bit(server.readAllStandardError());
-    }
-    ~Site()
-    {
-        server.kill();
-        server.waitForFinished(5000);
+        if (server.start(QStringLiteral("update/update_server.py"), {QStringLiteral("--root"), dir.filePath(QStringLiteral("site"))},
+                         &error))
+            address = QStringLiteral("127.0.0.1:%1").arg(server.port());
     }
 
     // Publishes a list of at most `bytes` bytes (at least one line) in the server folder `folder`;
@@ -166,9 +153,5 @@ BENCHMARK(BM_ManifestPeakMemory)->ArgName("installed")->Arg(1)->Arg(0)->Iteratio
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQuietQtBenchmarks(argc, argv);
 }
