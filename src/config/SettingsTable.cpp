@@ -23,12 +23,17 @@ const Setting LauncherAutoUpdate{Norvix, QStringLiteral("Launcher"), QStringLite
 const Setting AutoLoginUser{Norvix, QStringLiteral("settings"), QStringLiteral("A"), QString(), Conversion::Text};
 const Setting AutoLoginPassword{Norvix, QStringLiteral("settings"), QStringLiteral("B"), QString(), Conversion::Text};
 const Setting PayrollTable{Norvix, QStringLiteral("GeneralSettings"), QStringLiteral("PayrollTable"), QStringLiteral("tbPMaster"), Conversion::Text};
+const Setting UpdateLowSpeedLimit{AppTitle, QStringLiteral("UpdateLimits"), QStringLiteral("LowSpeedLimit"), QStringLiteral("1024"), Conversion::Integer};
+const Setting UpdateLowSpeedTime{AppTitle, QStringLiteral("UpdateLimits"), QStringLiteral("LowSpeedTime"), QStringLiteral("60"), Conversion::Integer};
+const Setting UpdateListLimit{AppTitle, QStringLiteral("UpdateLimits"), QStringLiteral("UpdateListLimit"), QStringLiteral("16777216"), Conversion::Integer};
+const Setting UpdateDiskReserve{AppTitle, QStringLiteral("UpdateLimits"), QStringLiteral("DiskReserve"), QStringLiteral("268435456"), Conversion::Integer};
 
 const QList<Setting> &allSettings()
 {
     static const QList<Setting> all{AutoUpdate, AdminPC, UpdatePatientsBill, RoomAccommodation, UpdateServer,
                                     LastIDNum, LauncherAutoCheck, LauncherAutoUpdate, AutoLoginUser,
-                                    AutoLoginPassword, PayrollTable};
+                                    AutoLoginPassword, PayrollTable, UpdateLowSpeedLimit, UpdateLowSpeedTime,
+                                    UpdateListLimit, UpdateDiskReserve};
     return all;
 }
 

@@ -36,6 +36,13 @@ extern const Setting LauncherAutoUpdate;   // NORVIX/Launcher/chkAutoUpdate, num
 extern const Setting AutoLoginUser;        // NORVIX/settings/A
 extern const Setting AutoLoginPassword;    // NORVIX/settings/B (plain text, as stored)
 extern const Setting PayrollTable;         // NORVIX/GeneralSettings/PayrollTable, "tbPMaster"
+// What an update server may make a workstation do (Title/UpdateLimits/...): the speed floor in
+// bytes a second and its window in seconds, the largest update list and the free space a
+// download must leave, both in bytes.
+extern const Setting UpdateLowSpeedLimit;  // LowSpeedLimit, 1024
+extern const Setting UpdateLowSpeedTime;   // LowSpeedTime, 60
+extern const Setting UpdateListLimit;      // UpdateListLimit, 16 MB
+extern const Setting UpdateDiskReserve;    // DiskReserve, 256 MB
 
 // The update server's host when "UpdateServer" was never set.
 inline const QString DefaultUpdateServer = QStringLiteral("localhost");

@@ -1,5 +1,7 @@
 #include "update/UpdateServerSettings.h"
 
+#include "config/SettingsTable.h"
+
 namespace update {
 
 namespace {
@@ -40,9 +42,26 @@ int UpdateServerSettings::port() const
     return p;
 }
 
+void UpdateServerSettings::readLimits()
+{
+    const UpdateServerSettings defaults;
+    const auto stored = [](const settings::Setting &s, qint64 fallback, bool zeroAllowed) {
+        const qint64 v = settings::readInt(s);
+        return v > 0 || (zeroAllowed && v == 0) ? v : fallback;
+    };
+    lowSpeedLimit = stored(settings::UpdateLowSpeedLimit, defaults.lowSpeedLimit, true);
+    lowSpeedTime = int(stored(settings::UpdateLowSpeedTime, defaults.lowSpeedTime, false));
+    manifestLimit = stored(settings::UpdateListLimit, defaults.manifestLimit, false);
+    diskReserve = stored(settings::UpdateDiskReserve, defaults.diskReserve, true);
+}
+
 UpdateServerSettings &updateServer()
 {
-    static UpdateServerSettings s;
+    static UpdateServerSettings s = [] {
+        UpdateServerSettings loaded;
+        loaded.readLimits();
+        return loaded;
+    }();
     return s;
 }
 

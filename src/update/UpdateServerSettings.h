@@ -22,6 +22,11 @@ struct UpdateServerSettings {
     // The host name a site gives its update server in its own name service.
     static inline const QString DefaultHost = QStringLiteral("norvixupdate");
 
+    // The four limits above as the site stored them (see settings::UpdateLowSpeedLimit and the
+    // others); a stored value that is not a whole number, or a negative one, keeps the default,
+    // and so does a zero size or window, which would refuse every list or every transfer.
+    void readLimits();
+
     // txtip split into host and port; the port is 80 when txtip names none.
     QString host() const;
     int port() const;

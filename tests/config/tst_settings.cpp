@@ -1,6 +1,7 @@
 #include "config/Settings.h"
 #include "config/SettingsTable.h"
 #include "config/Val.h"
+#include "update/UpdateServerSettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,10 @@ private Q_SLOTS:
             {QStringLiteral("A"), {QString(), 0}},
             {QStringLiteral("B"), {QString(), 0}},
             {QStringLiteral("PayrollTable"), {QStringLiteral("tbPMaster"), 0}},
+            {QStringLiteral("LowSpeedLimit"), {QStringLiteral("1024"), 1024}},
+            {QStringLiteral("LowSpeedTime"), {QStringLiteral("60"), 60}},
+            {QStringLiteral("UpdateListLimit"), {QStringLiteral("16777216"), 16777216}},
+            {QStringLiteral("DiskReserve"), {QStringLiteral("268435456"), 268435456}},
         };
         QStringList keys;
         for (const settings::Setting &s : all)
@@ -123,6 +128,36 @@ private Q_SLOTS:
         settings::write(settings::AutoUpdate, stored);
         QCOMPARE(settings::launcherAutoCheck(), numeric);
         QCOMPARE(settings::autoUpdate(), integer);
+    }
+
+    // The update server's limits come from the store; what would refuse everything keeps the
+    // default, and a zero floor or reserve turns that check off.
+    void updateLimits_data()
+    {
+        QTest::addColumn<QStringList>("stored");   // LowSpeedLimit, LowSpeedTime, UpdateListLimit, DiskReserve
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("nothing stored") << QStringList{QString(), QString(), QString(), QString()}
+                                        << QList<qint64>{1024, 60, 16777216, 268435456};
+        QTest::newRow("a site's own") << QStringList{"512", "120", "33554432", "1073741824"}
+                                      << QList<qint64>{512, 120, 33554432, 1073741824};
+        QTest::newRow("checks turned off") << QStringList{"0", "60", "16777216", "0"}
+                                           << QList<qint64>{0, 60, 16777216, 0};
+        QTest::newRow("zero window and list, negatives, words") << QStringList{"-5", "0", "0", "lots"}
+                                                                << QList<qint64>{1024, 60, 16777216, 268435456};
+    }
+
+    void updateLimits()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QList<qint64>, expected);
+        const QList<settings::Setting> keys{settings::UpdateLowSpeedLimit, settings::UpdateLowSpeedTime,
+                                            settings::UpdateListLimit, settings::UpdateDiskReserve};
+        for (int i = 0; i < keys.size(); ++i)
+            if (!stored[i].isNull())
+                settings::write(keys[i], stored[i]);
+        update::UpdateServerSettings s;
+        s.readLimits();
+        QCOMPARE((QList<qint64>{s.lowSpeedLimit, s.lowSpeedTime, s.manifestLimit, s.diskReserve}), expected);
     }
 
     void flagsStoreZeroOrOne()
