@@ -63,11 +63,10 @@ int findTop(const QVector<Token> &t, int from, const QVector<int> &match, std::i
 
 } // namespace
 
-QVector<Token> keepStoredTypes(const QVector<Token> &t, const QVector<ColumnInfo> &columns, const QString &table)
+QVector<Token> keepStoredTypes(const QVector<Token> &given, const QVector<ColumnInfo> &columns, const QString &table)
 {
-    const int n = int(t.size());
-    if (n < 3 || columns.isEmpty())
-        return t;
+    if (given.size() < 3 || columns.isEmpty())
+        return given;
     QHash<QString, StoredType> typeOf;
     bool anyTyped = false;
     for (const ColumnInfo &c : columns) {
@@ -76,7 +75,10 @@ QVector<Token> keepStoredTypes(const QVector<Token> &t, const QVector<ColumnInfo
         anyTyped = anyTyped || st.kind != StoredType::None;
     }
     if (!anyTyped)
-        return t;
+        return given;
+    // Each value is converted on its own: a run of constants is cut into its values again.
+    const QVector<Token> t = expandConstants(given);
+    const int n = int(t.size());
     const QVector<int> match = matchParens(t);
     QVector<Token> o;
     o.reserve(n + 16);
