@@ -61,12 +61,41 @@ int findTop(const QVector<Token> &t, int from, const QVector<int> &match, std::i
     return int(t.size());
 }
 
+bool hasConstants(const QVector<Token> &t)
+{
+    for (const Token &k : t)
+        if (k.kind == TokKind::Constants)
+            return true;
+    return false;
+}
+
+// The number of values in each row of a run of constant rows, or -1 when the rows differ.
+int uniformRowWidth(const QString &run)
+{
+    int width = -1, count = 0, depth = 0;
+    for (const QChar c : run) {
+        if (c == u'(') {
+            ++depth;
+            count = 1;
+        } else if (c == u',' && depth == 1) {
+            ++count;
+        } else if (c == u')') {
+            --depth;
+            if (width >= 0 && count != width)
+                return -1;
+            width = count;
+        }
+    }
+    return width;
+}
+
 } // namespace
 
-QVector<Token> keepStoredTypes(const QVector<Token> &given, const QVector<ColumnInfo> &columns, const QString &table)
+QVector<Token> keepStoredTypes(const QVector<Token> &t, const QVector<ColumnInfo> &columns, const QString &table)
 {
-    if (given.size() < 3 || columns.isEmpty())
-        return given;
+    const int n = int(t.size());
+    if (n < 3 || columns.isEmpty())
+        return t;
     QHash<QString, StoredType> typeOf;
     bool anyTyped = false;
     for (const ColumnInfo &c : columns) {
@@ -75,10 +104,7 @@ QVector<Token> keepStoredTypes(const QVector<Token> &given, const QVector<Column
         anyTyped = anyTyped || st.kind != StoredType::None;
     }
     if (!anyTyped)
-        return given;
-    // Each value is converted on its own: a run of constants is cut into its values again.
-    const QVector<Token> t = expandConstants(given);
-    const int n = int(t.size());
+        return t;
     const QVector<int> match = matchParens(t);
     QVector<Token> o;
     o.reserve(n + 16);
@@ -133,17 +159,25 @@ QVector<Token> keepStoredTypes(const QVector<Token> &given, const QVector<Column
     const bool select = t.at(afterList).isWord("SELECT") || t.at(afterList).isWord("WITH");
     if (!values && !select)
         return t;
+    // Rows of numbers that make the whole of VALUES (one token) are converted a column at a time
+    // through the named source below, as INSERT ... SELECT is: a value at a time, the text SQLite
+    // compiles would be many times the statement. Any other VALUES is converted value by value.
+    int runWidth = -1;
+    if (values && afterList + 2 == n && t.at(afterList + 1).kind == TokKind::Constants)
+        runWidth = uniformRowWidth(t.at(afterList + 1).text);
+    if (values && runWidth < 0 && hasConstants(t))
+        return keepStoredTypes(expandConstants(t), columns, table);
     if (names.isEmpty()) {
         // Without a column list the values fill the columns in order, the identity left out.
         for (const ColumnInfo &c : columns)
             names.append(c.name);
-        if (values && afterList + 1 < n && t.at(afterList + 1).isSymbol("(") && match.at(afterList + 1) > 0) {
-            const int given = int(splitTopLevel(t, afterList + 2, match.at(afterList + 1), match).size());
-            if (given == names.size() - 1)
-                for (const ColumnInfo &c : columns)
-                    if (c.primaryKey && c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-                        names.removeOne(c.name);
-        }
+        int given = runWidth;
+        if (values && afterList + 1 < n && t.at(afterList + 1).isSymbol("(") && match.at(afterList + 1) > 0)
+            given = int(splitTopLevel(t, afterList + 2, match.at(afterList + 1), match).size());
+        if (values && given == names.size() - 1)
+            for (const ColumnInfo &c : columns)
+                if (c.primaryKey && c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                    names.removeOne(c.name);
     }
     QVector<StoredType> types;
     bool any = false;
@@ -153,8 +187,11 @@ QVector<Token> keepStoredTypes(const QVector<Token> &given, const QVector<Column
     }
     if (!any)
         return t;
+    // A row of another width fails as it does value by value.
+    if (runWidth >= 0 && runWidth != names.size())
+        return keepStoredTypes(expandConstants(t), columns, table);
     o += t.mid(0, afterList);
-    if (values) {
+    if (values && runWidth < 0) {
         o.append(t.at(afterList));
         for (int k = afterList + 1; k < n; ++k) {
             if (!t.at(k).isSymbol("(") || match.at(k) < k) {
@@ -178,7 +215,8 @@ QVector<Token> keepStoredTypes(const QVector<Token> &given, const QVector<Column
         }
         return o;
     }
-    // INSERT ... SELECT: the rows come through a named source whose columns are converted.
+    // INSERT ... SELECT (and a run of number rows): the rows come through a named source whose
+    // columns are converted.
     QVector<Token> head = {word("WITH", t.at(afterList).pre), makeQuotedName(QStringLiteral("norvix_source")),
                            makeSymbol(QStringLiteral("("), QString())};
     for (int c = 0; c < names.size(); ++c) {

@@ -38,7 +38,8 @@ private Q_SLOTS:
     void constantsWriteAsTheirValues();
     void longInListSelectsTheRightRows();
     void longValuesKeepTheColumnTypes();
-    void longValuesStopAtTheFirstBadValue();
+    void longValuesFailAsShortOnes_data();
+    void longValuesFailAsShortOnes();
     void tooManyValuesRefusedBeforeTheBatchRuns_data();
     void tooManyValuesRefusedBeforeTheBatchRuns();
 };
@@ -122,20 +123,41 @@ void TestEmbeddedLarge::longValuesKeepTheColumnTypes()
     db::Recordset rs = h.conn.openRecordset(QStringLiteral("SELECT d, s FROM tbTyped WHERE id = 1999"));
     QCOMPARE(rs.field(QStringLiteral("d")).toString(), QStringLiteral("1999.13"));
     QCOMPARE(rs.field(QStringLiteral("s")).toString(), QStringLiteral("999"));
+    // Rows of numbers followed by one with text: value by value.
+    h.conn.execute(QStringLiteral("INSERT INTO tbTyped (n, d, s) VALUES ") + rows.mid(0, 100).join(QStringLiteral(", "))
+                   + QStringLiteral(", (0, 2.5, 'abc')"));
+    QCOMPARE(h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tbTyped WHERE s = 'abc' AND d = 2.5")).toInt(), 1);
+    QCOMPARE(h.conn.scalar(QStringLiteral("SELECT SUM(d) FROM tbTyped WHERE id > 2000")).toDouble(), 5050 + 100 * 0.13 + 2.5);
 }
 
-void TestEmbeddedLarge::longValuesStopAtTheFirstBadValue()
+void TestEmbeddedLarge::longValuesFailAsShortOnes_data()
 {
+    // A long run of rows is converted through another path than a few rows: a bad row must
+    // fail it the same way, and leave nothing written.
+    QTest::addColumn<QString>("badRow");
+    QTest::newRow("out of range") << "(40000, 2)";
+    QTest::newRow("text too long") << "(1, 123)";
+    QTest::newRow("a value too many") << "(1, 2, 3)";
+    QTest::newRow("a value short") << "(1)";
+}
+
+void TestEmbeddedLarge::longValuesFailAsShortOnes()
+{
+    QFETCH(QString, badRow);
     Hospital h;
-    h.conn.execute(QStringLiteral("CREATE TABLE tbSmall (n smallint, m int)"));
-    const QString sql = QStringLiteral("INSERT INTO tbSmall (n, m) VALUES ") + repeated(QStringLiteral("(1, 2)"), 500)
-        + QStringLiteral(", (40000, 2)");
-    try {
-        h.conn.execute(sql);
-        QFAIL("a value out of smallint's range was written");
-    } catch (const db::DbError &e) {
-        QVERIFY2(e.description().contains(QLatin1String("Arithmetic overflow")), qPrintable(e.description()));
-    }
+    h.conn.execute(QStringLiteral("CREATE TABLE tbSmall (n smallint, m varchar(2))"));
+    const auto failure = [&h](const QString &sql) {
+        try {
+            h.conn.execute(sql);
+        } catch (const db::DbError &e) {
+            return e.description();
+        }
+        return QString();
+    };
+    const QString head = QStringLiteral("INSERT INTO tbSmall (n, m) VALUES ");
+    const QString few = failure(head + QStringLiteral("(1, 2), ") + badRow);
+    QVERIFY(!few.isEmpty());
+    QCOMPARE(failure(head + repeated(QStringLiteral("(1, 2)"), 500) + QStringLiteral(", ") + badRow), few);
     QCOMPARE(h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tbSmall")).toInt(), 0);
 }
 
