@@ -1,14 +1,18 @@
 // Peak memory of one large statement run by the real `norvix-studio sql --file` on the embedded
-// engine, at 1, 5 and 20 MB: a `SELECT ... WHERE 1 IN (2,2,...,1)` and an `INSERT ... VALUES
-// (1, 12, 2), ...`. Each size runs in a child process of its own, so the peaks do not mix.
+// engine, at 1, 5 and 20 MB: a `SELECT ... WHERE 1 IN (2,2,...,1)` (kind 0) and an `INSERT ...
+// VALUES (1, 12, 2), ...` into untyped (kind 1) and int columns (kind 2). Each size runs in a
+// child process of its own, so the peaks do not mix.
 //
 // Figures (per statement size S, in MB of the script file):
 //   total      the child's peak minus the same command's peak for a one-value statement
 //   sqlite     SQLite alone compiling and running the same text: this benchmark run again as a
 //              child ("--sqlite-only"), peak minus its peak for the one-value statement
 //   adapter    total minus sqlite: what the T-SQL adapter and the command add (target < 20 x S)
-// The INSERT's columns are of a type the adapter writes through unchanged, so the text SQLite
-// compiles is the script's own and SQLite's share is the same on both sides.
+// The first INSERT's columns are of a type the adapter writes through unchanged, so the text
+// SQLite compiles is the script's own and SQLite's share is the same on both sides. The second
+// writes into int columns, as the program's tables are: the adapter converts each column to its
+// type, and SQLite's reference is the same INSERT without the conversions (its compiling them,
+// small for a run of number rows, counts as the adapter's).
 #include "BenchSite.h"
 #include "ChildRun.h"
 #include "db/Connection.h"
@@ -25,7 +29,7 @@
 
 namespace {
 
-enum Kind { InList = 0, InsertValues = 1 };
+enum Kind { InList = 0, InsertValues = 1, InsertTyped = 2 };
 
 // A statement of about `bytes` bytes (at least one value).
 QByteArray statement(Kind kind, qint64 bytes)
@@ -38,7 +42,7 @@ QByteArray statement(Kind kind, qint64 bytes)
             s += "2,";
         s += "1)\n";
     } else {
-        s = "INSERT INTO e (a, b, c) VALUES ";
+        s = kind == InsertTyped ? "INSERT INTO f (a, b, c) VALUES " : "INSERT INTO e (a, b, c) VALUES ";
         while (s.size() + 12 < bytes)
             s += "(1, 12, 2),";
         s += "(3, 4, 5)\n";
@@ -93,6 +97,7 @@ void BM_StatementMemory(benchmark::State &state)
         c.execute(QStringLiteral("CREATE TABLE d (i int)"));
         c.execute(QStringLiteral("INSERT INTO d VALUES (1)"));
         c.execute(QStringLiteral("CREATE TABLE e (a sql_variant, b sql_variant, c sql_variant)"));
+        c.execute(QStringLiteral("CREATE TABLE f (a int, b int, c int)"));
     }
     const QString big = writeScript(dir, kind, bytes);
     const QString small = writeScript(dir, kind, 1);
@@ -135,8 +140,8 @@ void BM_StatementMemory(benchmark::State &state)
     state.counters["run_s"] = seconds / double(state.iterations());
 }
 BENCHMARK(BM_StatementMemory)
-    ->ArgNames({"insert", "MB"})
-    ->ArgsProduct({{InList, InsertValues}, {1, 5, 20}})
+    ->ArgNames({"kind", "MB"})
+    ->ArgsProduct({{InList, InsertValues, InsertTyped}, {1, 5, 20}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -159,9 +159,9 @@ QVector<Token> keepStoredTypes(const QVector<Token> &t, const QVector<ColumnInfo
     const bool select = t.at(afterList).isWord("SELECT") || t.at(afterList).isWord("WITH");
     if (!values && !select)
         return t;
-    // Rows of numbers that make the whole of VALUES (one token) are converted a column at a time
-    // through the named source below, as INSERT ... SELECT is: a value at a time, the text SQLite
-    // compiles would be many times the statement. Any other VALUES is converted value by value.
+    // Rows of numbers that make the whole of VALUES (one token) are converted a column at a time,
+    // read from the VALUES in a subquery: a value at a time, the text SQLite compiles would be
+    // many times the statement. Any other VALUES is converted value by value.
     int runWidth = -1;
     if (values && afterList + 2 == n && t.at(afterList + 1).kind == TokKind::Constants)
         runWidth = uniformRowWidth(t.at(afterList + 1).text);
@@ -215,8 +215,22 @@ QVector<Token> keepStoredTypes(const QVector<Token> &t, const QVector<ColumnInfo
         }
         return o;
     }
-    // INSERT ... SELECT (and a run of number rows): the rows come through a named source whose
-    // columns are converted.
+    if (runWidth >= 0) {
+        // SQLite names the columns of a VALUES column1, column2 ...; a named source (WITH) as
+        // below would do too, but SQLite copies a named source whole where it is read.
+        o.append(word("SELECT", t.at(afterList).pre));
+        for (int c = 0; c < names.size(); ++c) {
+            if (c > 0)
+                o.append(makeSymbol(QStringLiteral(","), QString()));
+            appendStore(o, {makeQuotedName(QStringLiteral("column%1").arg(c + 1))}, types.at(c), table, names.at(c));
+        }
+        Token valuesWord = t.at(afterList);
+        valuesWord.pre.clear();
+        o += {word("FROM", QStringLiteral(" ")), makeSymbol(QStringLiteral("(")), valuesWord, t.at(afterList + 1),
+              makeSymbol(QStringLiteral(")"), QString())};
+        return o;
+    }
+    // INSERT ... SELECT: the rows come through a named source whose columns are converted.
     QVector<Token> head = {word("WITH", t.at(afterList).pre), makeQuotedName(QStringLiteral("norvix_source")),
                            makeSymbol(QStringLiteral("("), QString())};
     for (int c = 0; c < names.size(); ++c) {
