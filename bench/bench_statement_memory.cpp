@@ -19,6 +19,8 @@
 #include "db/SampleHospital.h"
 #include "db/embedded/SqlFunctions.h"
 
+#include "QuietQtMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -152,9 +154,5 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--sqlite-only") == 0)
         return sqliteOnly(argv[2], argv[3]);
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQuietQtBenchmarks(argc, argv);
 }
