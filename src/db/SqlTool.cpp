@@ -140,6 +140,7 @@ QString forEachFileBatch(QIODevice &in, const QString &name, const std::function
         if (s == ScriptReader::Status::ReadError)
             return readError.arg(name, in.errorString());
         const QString batch = decodeBatch(bytes, utf8 ? *utf8 : isUtf8(bytes));
+        bytes = QByteArray();   // the text is what runs: the bytes would be a second copy at its peak
         if (batch.trimmed().isEmpty())
             continue;
         run(batch);

@@ -44,6 +44,19 @@ bool failsBeforeTheBatch(const Statement &s)
     return false;
 }
 
+// A long script runs once; keeping its text, rewrite or prepared statement would only crowd
+// out the statements that repeat, and hold memory many times its size.
+constexpr qsizetype kCachedTextLimit = 64 * 1024;
+
+[[noreturn]] void tooLarge(const char *what, qint64 has, qint64 limit)
+{
+    throw DbError(QStringLiteral("The statement has %1 %2, more than the embedded engine can take (at most %3); "
+                                 "split it into smaller statements.")
+                      .arg(has)
+                      .arg(QLatin1String(what))
+                      .arg(limit));
+}
+
 void rowCountFunction(sqlite3_context *ctx, int, sqlite3_value **)
 {
     sqlite3_result_int64(ctx, static_cast<const Engine *>(sqlite3_user_data(ctx))->rowCount());
@@ -261,13 +274,20 @@ std::shared_ptr<PreparedStatement> Engine::prepare(const QString &sql, const Rew
     if (auto cached = m_statements.get(sql))
         return cached;
     auto ps = std::make_shared<PreparedStatement>();
-    const QByteArray utf8 = sql.toUtf8();
+    QByteArray utf8 = sql.toUtf8();
+    // The conversion leaves room for three bytes a character; a long statement would hold that
+    // through the whole of SQLite's compilation.
+    utf8.squeeze();
+    const int maxLength = sqlite3_limit(m_db, SQLITE_LIMIT_SQL_LENGTH, -1);
+    if (utf8.size() > maxLength)
+        tooLarge("bytes", utf8.size(), maxLength);
     const char *tail = nullptr;
     if (sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &ps->stmt, &tail) != SQLITE_OK)
         throw serverError(QString::fromUtf8(sqlite3_errmsg(m_db)), sql, r);
     if (tail && QByteArray(tail).trimmed().size() > 0)
         throw DbError(QStringLiteral("Incorrect syntax near '%1'.").arg(QString::fromUtf8(tail).trimmed().left(30)));
-    m_statements.put(sql, ps);
+    if (sql.size() <= kCachedTextLimit)
+        m_statements.put(sql, ps);
     return ps;
 }
 
@@ -280,8 +300,7 @@ std::shared_ptr<Engine::Batch> Engine::batchFor(const QString &text, bool forUpd
         return known->batch;
     }
     auto b = batchByKey(text, forUpdate, literals);
-    // A long script runs once; keeping it would only crowd out the statements that repeat.
-    if (text.size() <= 64 * 1024)
+    if (text.size() <= kCachedTextLimit)
         m_texts.put(text, std::make_shared<KnownText>(KnownText{b, *literals, m_defaultSchema, forUpdate}));
     return b;
 }
@@ -318,15 +337,23 @@ std::shared_ptr<Engine::Batch> Engine::batchByKey(const QString &text, bool forU
     b->statements = splitStatements(tokens);
     b->userParams.resize(b->statements.size());
     b->literalSlots.resize(b->statements.size());
-    for (int i = 0; i < b->statements.size(); ++i)
+    // Every ? and every literal made a parameter is bound on its own; past SQLite's limit the
+    // statement is refused before anything in the batch runs, as the server compiles a batch
+    // whole before running it.
+    const int maxParams = sqlite3_limit(m_db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+    for (int i = 0; i < b->statements.size(); ++i) {
         if (!assignParameters(b->statements[i], &b->userParams[i], &b->literalSlots[i]))
             b->exact = true;
+        const qint64 params = b->userParams.at(i) + b->literalSlots.at(i).size();
+        if (params > maxParams)
+            tooLarge("values", params, maxParams);
+    }
     b->rewritten.resize(b->statements.size());
     for (int i = 0; i < b->statements.size(); ++i)
         if (failsBeforeTheBatch(b->statements.at(i)))
             b->early.append(i);
     b->text = text;
-    if (text.size() <= 64 * 1024)
+    if (text.size() <= kCachedTextLimit)
         m_batches.put(key, b);
     return b;
 }

@@ -61,6 +61,34 @@ int findTop(const QVector<Token> &t, int from, const QVector<int> &match, std::i
     return int(t.size());
 }
 
+bool hasConstants(const QVector<Token> &t)
+{
+    for (const Token &k : t)
+        if (k.kind == TokKind::Constants)
+            return true;
+    return false;
+}
+
+// The number of values in each row of a run of constant rows, or -1 when the rows differ.
+int uniformRowWidth(const QString &run)
+{
+    int width = -1, count = 0, depth = 0;
+    for (const QChar c : run) {
+        if (c == u'(') {
+            ++depth;
+            count = 1;
+        } else if (c == u',' && depth == 1) {
+            ++count;
+        } else if (c == u')') {
+            --depth;
+            if (width >= 0 && count != width)
+                return -1;
+            width = count;
+        }
+    }
+    return width;
+}
+
 } // namespace
 
 QVector<Token> keepStoredTypes(const QVector<Token> &t, const QVector<ColumnInfo> &columns, const QString &table)
@@ -131,17 +159,25 @@ QVector<Token> keepStoredTypes(const QVector<Token> &t, const QVector<ColumnInfo
     const bool select = t.at(afterList).isWord("SELECT") || t.at(afterList).isWord("WITH");
     if (!values && !select)
         return t;
+    // Rows of numbers that make the whole of VALUES (one token) are converted a column at a time,
+    // read from the VALUES in a subquery: a value at a time, the text SQLite compiles would be
+    // many times the statement. Any other VALUES is converted value by value.
+    int runWidth = -1;
+    if (values && afterList + 2 == n && t.at(afterList + 1).kind == TokKind::Constants)
+        runWidth = uniformRowWidth(t.at(afterList + 1).text);
+    if (values && runWidth < 0 && hasConstants(t))
+        return keepStoredTypes(expandConstants(t), columns, table);
     if (names.isEmpty()) {
         // Without a column list the values fill the columns in order, the identity left out.
         for (const ColumnInfo &c : columns)
             names.append(c.name);
-        if (values && afterList + 1 < n && t.at(afterList + 1).isSymbol("(") && match.at(afterList + 1) > 0) {
-            const int given = int(splitTopLevel(t, afterList + 2, match.at(afterList + 1), match).size());
-            if (given == names.size() - 1)
-                for (const ColumnInfo &c : columns)
-                    if (c.primaryKey && c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
-                        names.removeOne(c.name);
-        }
+        int given = runWidth;
+        if (values && afterList + 1 < n && t.at(afterList + 1).isSymbol("(") && match.at(afterList + 1) > 0)
+            given = int(splitTopLevel(t, afterList + 2, match.at(afterList + 1), match).size());
+        if (values && given == names.size() - 1)
+            for (const ColumnInfo &c : columns)
+                if (c.primaryKey && c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                    names.removeOne(c.name);
     }
     QVector<StoredType> types;
     bool any = false;
@@ -151,8 +187,11 @@ QVector<Token> keepStoredTypes(const QVector<Token> &t, const QVector<ColumnInfo
     }
     if (!any)
         return t;
+    // A row of another width fails as it does value by value.
+    if (runWidth >= 0 && runWidth != names.size())
+        return keepStoredTypes(expandConstants(t), columns, table);
     o += t.mid(0, afterList);
-    if (values) {
+    if (values && runWidth < 0) {
         o.append(t.at(afterList));
         for (int k = afterList + 1; k < n; ++k) {
             if (!t.at(k).isSymbol("(") || match.at(k) < k) {
@@ -174,6 +213,21 @@ QVector<Token> keepStoredTypes(const QVector<Token> &t, const QVector<ColumnInfo
             o.append(t.at(match.at(k)));
             k = match.at(k);
         }
+        return o;
+    }
+    if (runWidth >= 0) {
+        // SQLite names the columns of a VALUES column1, column2 ...; a named source (WITH) as
+        // below would do too, but SQLite copies a named source whole where it is read.
+        o.append(word("SELECT", t.at(afterList).pre));
+        for (int c = 0; c < names.size(); ++c) {
+            if (c > 0)
+                o.append(makeSymbol(QStringLiteral(","), QString()));
+            appendStore(o, {makeQuotedName(QStringLiteral("column%1").arg(c + 1))}, types.at(c), table, names.at(c));
+        }
+        Token valuesWord = t.at(afterList);
+        valuesWord.pre.clear();
+        o += {word("FROM", QStringLiteral(" ")), makeSymbol(QStringLiteral("(")), valuesWord, t.at(afterList + 1),
+              makeSymbol(QStringLiteral(")"), QString())};
         return o;
     }
     // INSERT ... SELECT: the rows come through a named source whose columns are converted.

@@ -228,7 +228,7 @@ QString TSqlRewriter::dml(const QVector<Token> &tokens, Rewritten &out, bool for
     t = guardDivisors(t);
     if (!written.isEmpty())
         t = keepStoredTypes(t, written, writtenTable);
-    return joinForSqlite(t);
+    return joinStatementForSqlite(t);
 }
 
 } // namespace db::embedded

@@ -13,6 +13,104 @@ bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c =
                       .arg(sql.mid(from + 1, 60)));
 }
 
+// Fewer values than this keep a token each: a run pays off only in a long statement.
+constexpr int kMinConstants = 64;
+
+bool asciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Reads the constants of a run starting at `from`: a list of plain numbers up to its ")", or
+// (`rows`) rows of them in parentheses separated by commas, as many complete rows as there are.
+// Returns the index just past the run, or -1 when there is no long run there; `text` receives
+// the run with its blanks folded to one space, as joinForSqlite would write its tokens. A
+// comment, a sign, a string or anything else ends the run (or leaves it out).
+int constantsEnd(const QString &sql, int from, bool rows, QString *text)
+{
+    const int n = int(sql.size());
+    const QChar *p = sql.constData();
+    int i = from;
+    text->clear();
+    // Blanks before the next token inside the run; false where a comment starts.
+    auto blanks = [&] {
+        const int start = i;
+        while (i < n && p[i].isSpace())
+            ++i;
+        if (i + 1 < n && ((p[i] == u'-' && p[i + 1] == u'-') || (p[i] == u'/' && p[i + 1] == u'*')))
+            return false;
+        if (i > start)
+            *text += u' ';
+        return true;
+    };
+    // One plain number, ended by a blank, a comma or ")" (anything else is read otherwise).
+    auto number = [&] {
+        if (i >= n || !asciiDigit(p[i]))
+            return false;
+        int j = i + 1;
+        while (j < n && (asciiDigit(p[j]) || p[j] == u'.'))
+            ++j;
+        if (j < n && !p[j].isSpace() && p[j] != u',' && p[j] != u')')
+            return false;
+        text->append(p + i, j - i);
+        i = j;
+        return true;
+    };
+    // Values separated by commas up to ")", which is left unread.
+    auto list = [&](int *count) {
+        for (;;) {
+            if (!number())
+                return false;
+            ++*count;
+            if (!blanks() || i >= n)
+                return false;
+            if (p[i] == u')')
+                return true;
+            if (p[i] != u',')
+                return false;
+            *text += u',';
+            ++i;
+            if (!blanks())
+                return false;
+        }
+    };
+    int values = 0;
+    if (!rows) {
+        if (!list(&values) || values < kMinConstants)
+            return -1;
+        // The blanks before ")" belong to it.
+        int end = i;
+        while (end > from && p[end - 1].isSpace())
+            --end;
+        if (text->endsWith(u' '))
+            text->chop(1);
+        text->squeeze();
+        return end;
+    }
+    int end = -1;
+    qsizetype textAtEnd = 0;
+    while (i < n && p[i] == u'(') {
+        *text += u'(';
+        ++i;
+        int rowValues = 0;
+        if (!blanks() || !list(&rowValues))
+            break;
+        *text += u')';
+        ++i;
+        values += rowValues;
+        end = i;
+        textAtEnd = text->size();
+        if (!blanks() || i >= n || p[i] != u',')
+            break;
+        *text += u',';
+        ++i;
+        if (!blanks())
+            break;
+    }
+    if (end < 0 || values < kMinConstants)
+        return -1;
+    text->truncate(textAtEnd);
+    text->squeeze();
+    return end;
+}
+
 } // namespace
 
 bool isIdentPart(QChar c)
@@ -106,7 +204,9 @@ QString Token::stringValue() const
 QVector<Token> tokenize(const QString &sql, QString *trailing)
 {
     QVector<Token> out;
-    out.reserve(sql.size() / 4 + 4);
+    // Room for the tokens of an ordinary statement at once; a long one grows as it is read,
+    // rather than reserving many times its text for tokens that runs of constants never make.
+    out.reserve(qMin<qsizetype>(sql.size() / 4 + 4, 4096));
     const int n = sql.size();
     int i = 0;
     int preStart = 0;
@@ -118,6 +218,26 @@ QVector<Token> tokenize(const QString &sql, QString *trailing)
         out.append(std::move(t));
         preStart = end;
         i = end;
+    };
+    // The values of IN (...) and the rows after VALUES: one token for a long run of numbers.
+    QString run;
+    auto pushConstants = [&](bool rows) {
+        const int end = constantsEnd(sql, i, rows, &run);
+        if (end < 0)
+            return false;
+        Token t;
+        t.kind = TokKind::Constants;
+        t.pre = sql.mid(preStart, i - preStart);
+        t.text = std::move(run);
+        out.append(std::move(t));
+        preStart = end;
+        i = end;
+        return true;
+    };
+    auto follows = [&out](const char *word, const char *symbol) {
+        const qsizetype k = out.size();
+        return symbol ? k >= 2 && out.at(k - 1).isSymbol(symbol) && out.at(k - 2).isWord(word)
+                      : k >= 1 && out.at(k - 1).isWord(word);
     };
     while (i < n) {
         const QChar c = sql.at(i);
@@ -152,6 +272,8 @@ QVector<Token> tokenize(const QString &sql, QString *trailing)
             if (end < 0)
                 unclosedQuote(sql, i);
             push(TokKind::Quoted, i, end);
+        } else if (asciiDigit(c) && follows("IN", "(") && pushConstants(false)) {
+        } else if (c == QLatin1Char('(') && follows("VALUES", nullptr) && pushConstants(true)) {
         } else if (c.isDigit() || (c == QLatin1Char('.') && next.isDigit())) {
             int j = i;
             while (j < n && (sql.at(j).isDigit() || sql.at(j) == QLatin1Char('.')))
@@ -190,6 +312,28 @@ QVector<Token> tokenize(const QString &sql, QString *trailing)
     }
     if (trailing)
         *trailing = sql.mid(preStart);
+    return out;
+}
+
+QVector<Token> expandConstants(const QVector<Token> &tokens)
+{
+    bool any = false;
+    for (const Token &t : tokens)
+        any = any || t.kind == TokKind::Constants;
+    if (!any)
+        return tokens;
+    QVector<Token> out;
+    out.reserve(tokens.size());
+    for (const Token &t : tokens) {
+        if (t.kind != TokKind::Constants) {
+            out.append(t);
+            continue;
+        }
+        // Read alone, the run's text follows no IN or VALUES: it comes back a token a value.
+        QVector<Token> values = tokenize(t.text);
+        values.first().pre = t.pre;
+        out += values;
+    }
     return out;
 }
 
@@ -232,18 +376,24 @@ void appendToken(QString &out, const QString &text, bool blank)
 
 } // namespace
 
-QString joinForSqlite(const QVector<Token> &tokens, int from, int to)
+namespace {
+
+QString join(const QVector<Token> &tokens, int from, int to, bool plainParams)
 {
     if (to < 0)
         to = int(tokens.size());
     QString out;
+    qsizetype length = 0;
+    for (int i = from; i < to; ++i)
+        length += tokens.at(i).text.size() + 1;
+    out.reserve(length + 16);
     // Comments are left out of the SQLite text (a line comment must never swallow code that a
     // rewrite moved next to it), so the statement cache keys on the code alone.
     for (int i = from; i < to; ++i) {
         const Token &t = tokens.at(i);
         const bool blank = !t.pre.isEmpty();
         if (t.param > 0) {
-            appendToken(out, QLatin1Char('?') + QString::number(t.param), blank);
+            appendToken(out, plainParams ? QStringLiteral("?") : QLatin1Char('?') + QString::number(t.param), blank);
             continue;
         }
         switch (t.kind) {
@@ -262,6 +412,25 @@ QString joinForSqlite(const QVector<Token> &tokens, int from, int to)
         }
     }
     return out;
+}
+
+} // namespace
+
+QString joinForSqlite(const QVector<Token> &tokens, int from, int to)
+{
+    return join(tokens, from, to, false);
+}
+
+QString joinStatementForSqlite(const QVector<Token> &tokens)
+{
+    // SQLite looks up the name of every numbered parameter in a list while it compiles the
+    // statement, once per parameter: a statement of many values took minutes. Where the
+    // parameters come in their own order, a plain ? takes the same number.
+    int expected = 1;
+    for (const Token &t : tokens)
+        if (t.param > 0 && t.param != expected++)
+            return join(tokens, 0, -1, false);
+    return join(tokens, 0, -1, true);
 }
 
 bool assignParameters(QVector<Token> &s, int *userParams, QVector<int> *literals)

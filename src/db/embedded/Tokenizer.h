@@ -14,6 +14,10 @@ enum class TokKind {
     Symbol,     // punctuation and operators
     Param,      // ?
     Variable,   // @name
+    // A long run of plain number constants written as one token: the values of an IN list, or
+    // rows of numbers after VALUES with their parentheses. The text has its blanks folded to one
+    // space, as SQLite gets it; a token for each value would cost many times the text.
+    Constants,
 };
 
 // One significant token. `pre` holds the blanks and comments in front of it, so joining
@@ -37,6 +41,9 @@ struct Token {
 // bracketed or quoted name, or block comment. `trailing` receives the blanks and comments
 // after the last token.
 QVector<Token> tokenize(const QString &sql, QString *trailing = nullptr);
+// The tokens with each Constants token cut into its values again, for a pass that works on
+// every value.
+QVector<Token> expandConstants(const QVector<Token> &tokens);
 
 // A character that continues a word or @variable.
 bool isIdentPart(QChar c);
@@ -56,6 +63,8 @@ Token makeQuotedName(const QString &name, const QString &pre = QStringLiteral(" 
 
 // The tokens written back as SQLite text: [names] become "names", N'x' becomes 'x'.
 QString joinForSqlite(const QVector<Token> &tokens, int from = 0, int to = -1);
+// A whole statement so written; its parameters are plain ? where they come in order (?1, ?2 ...).
+QString joinStatementForSqlite(const QVector<Token> &tokens);
 // The tokens as the user wrote them (for error messages).
 // Marks the parameters of one statement: its ? placeholders become ?1 ... ?U in order and,
 // in SELECT/INSERT/UPDATE/DELETE/IF, its string literals become ?(U+1) ..., so that
