@@ -11,6 +11,7 @@
 #include "db/Connection.h"
 #include "db/embedded/SqlFunctions.h"
 #include "db/embedded/StatementSplitter.h"
+#include "db/embedded/StoredTypes.h"
 #include "db/embedded/TSqlRewriter.h"
 
 #include <QDir>
@@ -204,6 +205,8 @@ void BM_RewriteVsPrepareRatio(benchmark::State &state)
                      "CREATE TABLE patient_data.tbpatient2 (IDNUM, BILL_Hospital, BILL_Pharma);",
                  nullptr, nullptr, nullptr);
     registerFunctions(db);
+    // The rewritten text converts typed values through the engine's own functions.
+    registerStoredTypeFunctions(db);
     double rewriteNs = 0, prepareNs = 0;
     for (auto _ : state) {
         for (const char *s : kStatements) {
