@@ -92,8 +92,13 @@ QStringList inquireTotals(db::Connection &conn, const QString &idNum)
         return {};
     QStringList lines{QStringLiteral("-------------")};
     const QStringList names = billColumns().split(u',');
-    for (int i = 0; i < 9; ++i)
-        lines.append(names.at(i).leftJustified(24, u' ') + fieldText(rs.rows.first().at(i)));
+    // The totals stand in a column, right-aligned on their two decimals; a NULL total leaves
+    // the bare label.
+    constexpr int AmountWidth = 16;
+    for (int i = 0; i < 9; ++i) {
+        const QVariant &v = rs.rows.first().at(i);
+        lines.append(names.at(i).leftJustified(24, u' ') + (v.isNull() ? QString() : amountText(asNumber(v)).rightJustified(AmountWidth)));
+    }
     return lines;
 }
 

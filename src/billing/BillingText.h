@@ -19,6 +19,9 @@ inline double fromE4(qint64 e4) { return double(e4) / 10000.0; }
 // The general number-to-text form of log lines: plain decimal, no trailing zeros.
 QString numberText(double v);
 
+// An amount of money as the billing windows show it: two decimals, no grouping ("1200.50").
+QString amountText(double v);
+
 // A field as text the way the log lines show it: NULL gives nothing, numbers as numberText,
 // date-times as dateText.
 QString fieldText(const QVariant &v);

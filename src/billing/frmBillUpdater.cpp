@@ -33,7 +33,7 @@ frmBillUpdater::frmBillUpdater(QWidget *parent)
     QPalette pal = m_ui->lblRunning->palette();
     pal.setColor(QPalette::Window, ButtonFace);
     m_ui->lblRunning->setPalette(pal);
-    m_ui->Frame2->installEventFilter(this);
+    attachPanelToggle(m_ui->Frame2, [this] { Frame2_Click(); });
 
     load();
 
@@ -86,13 +86,6 @@ void frmBillUpdater::load()
         m_ui->chkOkeyRev_1->setChecked(GetSetting(AppTitle, Section, QStringLiteral("chkOkeyRev1"), QStringLiteral("0")) == QLatin1String("1"));
     });
     loadStep([this] { RestoreWindowPlacement(this); });
-}
-
-bool frmBillUpdater::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_ui->Frame2 && event->type() == QEvent::MouseButtonRelease)
-        Frame2_Click();
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmBillUpdater::Process()
