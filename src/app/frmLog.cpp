@@ -5,6 +5,7 @@
 #include "app/modWin.h"
 #include "config/LogView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QShortcut>
 #include <QTextCursor>
@@ -82,8 +83,14 @@ public:
     // there, and the one in use keeps the keyboard.
     void showWithoutFocus() override
     {
-        if (m_w->isHidden())
-            m_w->show();
+        if (!m_w->isHidden())
+            return;
+        QWidget *inUse = QApplication::activeWindow();
+        m_w->show();
+        // Window managers put a window they map on top even when they leave the focus where
+        // it is: the window in use goes back over the log.
+        if (inUse && inUse != m_w)
+            inUse->raise();
     }
 private:
     frmLog *m_w;
@@ -101,9 +108,9 @@ void installLogWindow()
         if (w != viewed || !view) {
             view = std::make_unique<LogWindowView>(w);
             viewed = w;
-            // Form_Load shows the window as soon as it is created.
+            // Form_Load shows the window as soon as it is created: the entry being written
+            // does, without taking the focus.
             keepOnScreen(w);
-            w->show();
         }
         return view.get();
     });

@@ -82,14 +82,17 @@ private Q_SLOTS:
 
     // The administrator works in another window while entries arrive: the log window shows
     // them without taking the keyboard, without being raised over that window, and a window
-    // the user minimised stays minimised. (The offscreen platform activates every window it
-    // shows, so the first show of a fresh log window is looked at on a real display instead.)
+    // the user minimised stays minimised. The offscreen platform activates every window it
+    // shows, so there the log is opened before the work starts; on a real display (run with
+    // QT_QPA_PLATFORM=xcb under a window manager) the entry that opens it is checked too.
     void newEntriesLeaveTheWindowInUseActiveAndFocused()
     {
         if (QWidget *old = logWindow())
             old->close();
         QTRY_VERIFY(!logWindow());
-        WriteLog(QStringLiteral("opens the log"), false);
+        const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+        if (offscreen)
+            WriteLog(QStringLiteral("opens the log"), false);
         QWidget work;
         work.setWindowTitle(QStringLiteral("work"));
         auto *typing = new QLineEdit(&work);
@@ -108,9 +111,17 @@ private Q_SLOTS:
                 return false;
             }
         } watch;
-        logWindow()->installEventFilter(&watch);
+        if (logWindow()) {
+            logWindow()->installEventFilter(&watch);
+            logWindow()->setProperty("watched", true);
+        }
         for (const char *entry : {"first", "second", "third"}) {
             WriteLog(QString::fromLatin1(entry), false);
+            if (!logWindow()->property("watched").isValid()) {
+                logWindow()->installEventFilter(&watch);
+                logWindow()->setProperty("watched", true);
+                QTest::qWait(500);   // the window manager maps and places the new window
+            }
             QCoreApplication::processEvents();
             QVERIFY(logWindow()->isVisible());
             QVERIFY(!logWindow()->isActiveWindow());
@@ -152,6 +163,8 @@ private Q_SLOTS:
         if (how == QLatin1String("button")) {
             w->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
         } else if (how == QLatin1String("escape")) {
+            w->activateWindow();   // the user works in the log window
+            QVERIFY(QTest::qWaitForWindowActive(w));
             QTest::keyClick(w->findChild<QPlainTextEdit *>(QStringLiteral("txtLog")), Qt::Key_Escape);
         } else {
             QVERIFY(w->windowHandle()->close());   // the path of the title bar's close box
@@ -179,6 +192,8 @@ private Q_SLOTS:
         w = windows::get(QStringLiteral("frmPlsWait"));
         QVERIFY(!shared::downloadCancelled());
         // Escape is the Cancel button.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(shared::downloadCancelled());
         QTRY_VERIFY(!windows::existing(QStringLiteral("frmPlsWait")));
