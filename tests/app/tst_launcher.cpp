@@ -1,4 +1,5 @@
 #include "KeyboardChecks.h"
+#include "WholeCaptions.h"
 #include "app/ModuleCatalogue.h"
 #include "app/WindowRegistry.h"
 #include "app/frmLauncherBig.h"
@@ -214,6 +215,22 @@ private Q_SLOTS:
             first = first->nextInFocusChain();
         QCOMPARE(first->objectName(), QStringLiteral("txtSearch"));
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->buddy(), w->findChild<QLineEdit *>(QStringLiteral("txtSearch")));
+    }
+
+    // With a 14 pt system font, in the room a 1920x1080 screen at 150 % leaves (1280x720
+    // less the title bar), every caption and value shows whole.
+    void captionsWholeWithALargeFont()
+    {
+        captions::LargeFont large(14);
+        auto w = launcher();
+        w->resize(1240, 690);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(w->width() <= 1280 && w->height() <= 690);
+        QCOMPARE(captions::clipped(w.get()), QStringList());
+        w->findChild<QLineEdit *>(QStringLiteral("txtSearch"))->setText(QStringLiteral("zzzz"));
+        QCoreApplication::processEvents();
+        QCOMPARE(captions::clipped(w.get()), QStringList());
     }
 
     void moduleCommands_data()

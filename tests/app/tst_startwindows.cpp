@@ -1,4 +1,5 @@
 #include "KeyboardChecks.h"
+#include "WholeCaptions.h"
 #include "app/SharedState.h"
 #include "app/WindowRegistry.h"
 #include "app/frmLog.h"
@@ -174,6 +175,23 @@ private Q_SLOTS:
         QVERIFY(logWindow());
         QCOMPARE(logWindow()->geometry(), before);
         QCOMPARE(logText(), QString(QStringLiteral("back") + sep).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+
+    // With a 14 pt system font the log and wait windows show their captions whole.
+    void captionsWholeWithALargeFont()
+    {
+        captions::LargeFont large(14);
+        WriteLog(QStringLiteral("large"), false);
+        QWidget *log = logWindow();
+        QCoreApplication::processEvents();
+        QCOMPARE(captions::clipped(log), QStringList());
+        auto *wait = static_cast<frmPlsWait *>(windows::get(QStringLiteral("frmPlsWait")));
+        wait->setFileSize(QStringLiteral("102400kb"));
+        wait->setDownloaded(QStringLiteral("51200kb"));
+        QCoreApplication::processEvents();
+        QCOMPARE(captions::clipped(wait), QStringList());
+        wait->close();
+        QTRY_VERIFY(!windows::existing(QStringLiteral("frmPlsWait")));
     }
 
     void cancelOnTheWaitWindowSetsTheFlagAndReopeningClearsIt()

@@ -1,5 +1,6 @@
 #include "BillingFixture.h"
 #include "KeyboardChecks.h"
+#include "WholeCaptions.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -417,6 +418,26 @@ private Q_SLOTS:
             QVERIFY(child<QPlainTextEdit>(w, "Text1")->tabChangesFocus());
             QTest::keyClick(frame2, Qt::Key_Return);
             QVERIFY(frame1->isHidden());
+            w->hide();
+        }
+    }
+
+    // With a 14 pt system font, in the room a 1920x1080 screen at 150 % leaves, every caption
+    // and value of both windows shows whole, the maintenance panel open.
+    void captionsWholeWithALargeFont()
+    {
+        WindowSite site;
+        captions::LargeFont large(14);
+        frmBillUpdater updater;
+        frmBillRoomAccomodation room;
+        for (billing::PassWindow *w : {static_cast<billing::PassWindow *>(&updater), static_cast<billing::PassWindow *>(&room)}) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QTest::mouseClick(child<QFrame>(w, "Frame2"), Qt::LeftButton);
+            child<QLineEdit>(w, "txtStartDate")->setText(QStringLiteral("12/31/2024 11:59:59 PM"));
+            QCoreApplication::processEvents();
+            QVERIFY2(w->width() <= 1280 && w->height() <= 690, qPrintable(QStringLiteral("%1x%2").arg(w->width()).arg(w->height())));
+            QCOMPARE(captions::clipped(w), QStringList());
             w->hide();
         }
     }
