@@ -184,7 +184,7 @@ private Q_SLOTS:
         WriteLog(QStringLiteral("large"), false);
         QWidget *log = logWindow();
         QCoreApplication::processEvents();
-        QCOMPARE(captions::clipped(log), QStringList());
+        QTRY_COMPARE(captions::clipped(log).join(u';'), QString());
         auto *wait = static_cast<frmPlsWait *>(windows::get(QStringLiteral("frmPlsWait")));
         wait->setFileSize(QStringLiteral("102400kb"));
         wait->setDownloaded(QStringLiteral("51200kb"));
