@@ -96,8 +96,8 @@ QStringList inquireTotals(db::Connection &conn, const QString &idNum)
     // the bare label.
     constexpr int AmountWidth = 16;
     for (int i = 0; i < 9; ++i) {
-        const QVariant &v = rs.rows.first().at(i);
-        lines.append(names.at(i).leftJustified(24, u' ') + (v.isNull() ? QString() : amountText(asNumber(v)).rightJustified(AmountWidth)));
+        const QString amount = amountFieldText(rs.rows.first().at(i));
+        lines.append(names.at(i).leftJustified(24, u' ') + (amount.isEmpty() ? amount : amount.rightJustified(AmountWidth)));
     }
     return lines;
 }

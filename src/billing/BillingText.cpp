@@ -66,6 +66,11 @@ QString amountText(double v)
     return cents < 0 ? u'-' + digits : digits;
 }
 
+QString amountFieldText(const QVariant &v)
+{
+    return v.isNull() ? QString() : amountText(asNumber(v));
+}
+
 QString dateText(const QDateTime &dt)
 {
     if (!dt.isValid())

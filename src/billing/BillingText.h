@@ -21,6 +21,8 @@ QString numberText(double v);
 
 // An amount of money as the billing windows show it: two decimals, no grouping ("1200.50").
 QString amountText(double v);
+// An amount read from a row: NULL gives nothing, anything else amountText of its number.
+QString amountFieldText(const QVariant &v);
 
 // A field as text the way the log lines show it: NULL gives nothing, numbers as numberText,
 // date-times as dateText.

@@ -136,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(w.timer1()->interval(), 1000);
         QVERIFY(w.runningTimer()->isActive());
         tick(w.timer1());
-        QVERIFY(w.logText().startsWith(QStringLiteral("\r\nP1\tD\tLB\t5\t5")));
+        QVERIFY(w.logText().startsWith(QStringLiteral("\r\nP1\tD\tLB\t5.00\t5.00")));
         QVERIFY(w.logText().endsWith(QStringLiteral("12/2/2024 11:00:00 PM Done Checking\r\n")));
         QCOMPARE(child<QLineEdit>(&w, "txtLastSequenceNum_0")->text(), QStringLiteral("1"));
         QVERIFY(child<QLabel>(&w, "lblHasData")->isVisibleTo(&w));
