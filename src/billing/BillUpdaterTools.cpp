@@ -92,12 +92,10 @@ QStringList inquireTotals(db::Connection &conn, const QString &idNum)
         return {};
     QStringList lines{QStringLiteral("-------------")};
     const QStringList names = billColumns().split(u',');
-    // The totals stand in a column, right-aligned on their two decimals; a NULL total leaves
-    // the bare label.
-    constexpr int AmountWidth = 16;
+    // The totals stand in a column; a NULL total leaves the bare label.
     for (int i = 0; i < 9; ++i) {
         const QString amount = amountFieldText(rs.rows.first().at(i));
-        lines.append(names.at(i).leftJustified(24, u' ') + (amount.isEmpty() ? amount : amount.rightJustified(AmountWidth)));
+        lines.append(names.at(i).leftJustified(24, u' ') + (amount.isEmpty() ? amount : amountColumn(amount)));
     }
     return lines;
 }

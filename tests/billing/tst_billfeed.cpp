@@ -107,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(column(s, QStringLiteral("BILL_Hospital")).toDouble(), 500 + change);
         QCOMPARE(column(s, QStringLiteral("BILL_Pharma")).toDouble(), 200 + change);
         QCOMPARE(watermark(s, 1).toLongLong(), 1);
-        QVERIFY(log.text().endsWith(QStringLiteral("P1\tPH\t1\t50.00\t\t") + billing::amountText(change)));
+        QVERIFY(log.text().endsWith(QStringLiteral("P1\tPH\t1\t       50.00\t\t") + billing::amountColumn(billing::amountText(change))));
     }
 
     void creditLine_data()
@@ -223,8 +223,8 @@ private Q_SLOTS:
         o.idNum = QStringLiteral("P1");
         const auto r = pass(s, log, o);
         QVERIFY(!r.failed);
-        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tP\tMD\t10.00\t10.00\r\nP1\tP\tMD\t20.00\t20.00\r\nSubTotal MD : 30.00\r\n\r\n"
-                                            "P1\tP\tSU\t5.00\t0.00\r\n\r\n\r\nP1\tPH\t1\t7.00\t\t-7.00"));
+        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tP\tMD\t       10.00\t       10.00\r\nP1\tP\tMD\t       20.00\t       20.00\r\nSubTotal MD : 30.00\r\n\r\n"
+                                            "P1\tP\tSU\t        5.00\t        0.00\r\n\r\n\r\nP1\tPH\t1\t        7.00\t\t       -7.00"));
         QVERIFY(column(s, QStringLiteral("BILL_Doctor")).isNull());
         QCOMPARE(watermark(s, 0).toLongLong(), 0);
         QCOMPARE(watermark(s, 1).toLongLong(), 0);
@@ -248,8 +248,8 @@ private Q_SLOTS:
         billing::FeedPassOptions o;
         o.idNum = QStringLiteral("P1");
         QVERIFY(!pass(s, log, o).failed);
-        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tP\tMD\t10.00\t10.00\r\nP1\tP\tMD\t20.00\t20.00\r\nSubTotal MD : 30.00\r\n\r\n"
-                                            "P1\tP\tSU\t2.00\t0.00\r\nP1\tP\tSU\t1.00\t0.00\r\n\r\n"));
+        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tP\tMD\t       10.00\t       10.00\r\nP1\tP\tMD\t       20.00\t       20.00\r\nSubTotal MD : 30.00\r\n\r\n"
+                                            "P1\tP\tSU\t        2.00\t        0.00\r\nP1\tP\tSU\t        1.00\t        0.00\r\n\r\n"));
     }
 
     // A stock-card row re-checks the credit line on the new BILL_Hospital, as a daily-bill row does.
@@ -456,8 +456,8 @@ private Q_SLOTS:
         billing::FeedPassOptions o;
         o.idNum = QStringLiteral("P1");
         QVERIFY(!pass(s, log, o).failed);
-        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tD\t\t5.00\t5.00\r\nP1\tD\t\t7.00\t7.00\r\nP1\tD\tLB\t10.00\t10.00\r\nP1\tD\tLB\t20.00\t20.00\r\n"
-                                            "SubTotal LB : 30.00\r\n\r\nP1\tD\tXR\t1.00\t1.00\r\n\r\n"));
+        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tD\t\t        5.00\t        5.00\r\nP1\tD\t\t        7.00\t        7.00\r\nP1\tD\tLB\t       10.00\t       10.00\r\nP1\tD\tLB\t       20.00\t       20.00\r\n"
+                                            "SubTotal LB : 30.00\r\n\r\nP1\tD\tXR\t        1.00\t        1.00\r\n\r\n"));
     }
 
     void failureLeavesTheRowUnapplied()

@@ -128,6 +128,8 @@ private Q_SLOTS:
         WindowSite site;
         site.conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient2 (IDNum) VALUES ('P1')"));
         site.conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, RevenueID, Amount) VALUES ('P1', 'D', 'LB', 5)"));
+        site.conn.execute(QStringLiteral("INSERT INTO Inventory..tbInvStockCard (IDnum, SummaryCode, RevenueID, Quantity, Amount) "
+                                         "VALUES ('P1', 'PH', '1', 2, 30)"));
         frmBillUpdater w;
         auto *lblRunning = child<QLabel>(&w, "lblRunning");
         const QColor before = lblRunning->palette().color(QPalette::Window);
@@ -136,8 +138,9 @@ private Q_SLOTS:
         QCOMPARE(w.timer1()->interval(), 1000);
         QVERIFY(w.runningTimer()->isActive());
         tick(w.timer1());
-        QVERIFY(w.logText().startsWith(QStringLiteral("\r\nP1\tD\tLB\t5.00\t5.00")));
-        QVERIFY(w.logText().endsWith(QStringLiteral("12/2/2024 11:00:00 PM Done Checking\r\n")));
+        QVERIFY(w.logText().startsWith(QStringLiteral("\r\nP1\tD\tLB\t        5.00\t        5.00")));
+        // The time stands on a line of its own, after the pass's last amount.
+        QVERIFY2(w.logText().endsWith(QStringLiteral("       30.00\r\n12/2/2024 11:00:00 PM Done Checking\r\n")), qPrintable(w.logText()));
         QCOMPARE(child<QLineEdit>(&w, "txtLastSequenceNum_0")->text(), QStringLiteral("1"));
         QVERIFY(child<QLabel>(&w, "lblHasData")->isVisibleTo(&w));
         QVERIFY(!child<QLabel>(&w, "lblComputing")->isVisibleTo(&w));
@@ -192,9 +195,9 @@ private Q_SLOTS:
         child<QLineEdit>(&w, "txtIDNum")->setText(QStringLiteral("P1"));
         child<QPushButton>(&w, "cmdInquire")->click();
         // Totals right-aligned with two decimals; a NULL total leaves the bare label.
-        QVERIFY2(w.logText().startsWith(QStringLiteral("\r\n-------------\r\nBILL_Hospital                    1200.50\r\n"
+        QVERIFY2(w.logText().startsWith(QStringLiteral("\r\n-------------\r\nBILL_Hospital                1200.50\r\n"
                                                        "BILL_Pharma             \r\nBILL_Doctor             \r\n"
-                                                       "BILL_Credit                       200.00\r\n")),
+                                                       "BILL_Credit                   200.00\r\n")),
                  qPrintable(w.logText()));
         QVERIFY(w.logText().endsWith(QStringLiteral("\r\nBILL_Discount           ")));
 
