@@ -8,6 +8,9 @@ SignInDialog::SignInDialog(QWidget *parent) : QDialog(parent), m_ui(std::make_un
 {
     m_ui->setupUi(this);
     m_ui->lblProblem->hide();
+    // Not every platform theme gives the standard buttons a mnemonic.
+    m_ui->buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
+    m_ui->buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancel"));
     connect(m_ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }

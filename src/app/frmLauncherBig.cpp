@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -205,6 +206,27 @@ void frmLauncherBig::reflowGroups()
     for (QVBoxLayout *c : std::as_const(cols))
         c->addStretch();
     m_columnsLayout->addStretch();
+
+    // Tab reads the window as a person does: the search box, each column of groups from top
+    // to bottom and left to right, then the buttons along the bottom.
+    QWidget *previous = m_ui->txtSearch;
+    auto chain = [&previous](QWidget *next) {
+        setTabOrder(previous, next);
+        previous = next;
+    };
+    for (QVBoxLayout *c : std::as_const(cols))
+        for (int i = 0; i < c->count(); ++i) {
+            QWidget *w = c->itemAt(i)->widget();
+            if (!w)
+                continue;
+            if (qobject_cast<QPushButton *>(w))
+                chain(w);
+            for (QPushButton *b : w->findChildren<QPushButton *>(Qt::FindDirectChildrenOnly))
+                chain(b);
+        }
+    for (QWidget *w : {static_cast<QWidget *>(m_ui->cmdAdminTools), static_cast<QWidget *>(m_ui->cmdModuleSetup),
+                       static_cast<QWidget *>(m_ui->cmdClose), static_cast<QWidget *>(m_ui->cmdEnd)})
+        chain(w);
 }
 
 bool frmLauncherBig::eventFilter(QObject *watched, QEvent *event)
@@ -293,9 +315,14 @@ void frmLauncherBig::txtSearch_Change()
             shown = shown || !b->isHidden();
         box->setVisible(shown);
     }
-    m_ui->lblNoMatch->setText(matches == 0 ? QStringLiteral("No module matches \"%1\".").arg(m_ui->txtSearch->text())
-                                           : QString());
-    m_ui->lblNoMatch->setVisible(matches == 0);
+    // The message stands where the buttons were, outside every layout: the search box and
+    // the rest of the window stay where they are while it comes and goes.
+    QLabel *noMatch = m_ui->lblNoMatch;
+    noMatch->setText(matches == 0 ? QStringLiteral("No module matches \"%1\".").arg(m_ui->txtSearch->text()) : QString());
+    noMatch->adjustSize();
+    const QMargins margins = m_columnsLayout->contentsMargins();
+    noMatch->move(margins.left(), margins.top());
+    noMatch->setVisible(matches == 0);
     m_columns = 0;   // the columns are balanced again over the groups that remain
     reflowGroups();
 }

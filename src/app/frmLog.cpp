@@ -5,17 +5,38 @@
 #include "app/modWin.h"
 #include "config/LogView.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QShortcut>
 #include <QTextCursor>
+
+namespace {
+
+// Where the user left the log window when it was last closed. Closing unloads the window and
+// loses its text, but the next entry brings it back to that place, not to its designed one.
+QByteArray &lastPlacement()
+{
+    static QByteArray placement;
+    return placement;
+}
+
+} // namespace
 
 frmLog::frmLog(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmLog>())
 {
     m_ui->setupUi(this);
+    // Entries arrive while the administrator works in another window: showing the log must
+    // not take the keyboard from it.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    if (!lastPlacement().isEmpty())
+        restoreGeometry(lastPlacement());
     QFont font(fixedPitchFamily());
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     m_ui->txtLog->setFont(font);
     connect(m_ui->cmdClr, &QPushButton::clicked, this, &frmLog::cmdClr_Click);
     connect(m_ui->cmdClose, &QPushButton::clicked, this, &frmLog::cmdClose_Click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, m_ui->cmdClose, &QPushButton::click);
 }
 
 frmLog::~frmLog() = default;
@@ -41,6 +62,12 @@ void frmLog::cmdClr_Click() { m_ui->txtLog->clear(); }
 
 void frmLog::cmdClose_Click() { close(); }
 
+void frmLog::closeEvent(QCloseEvent *event)
+{
+    lastPlacement() = saveGeometry();
+    QWidget::closeEvent(event);
+}
+
 namespace {
 
 class LogWindowView : public LogView {
@@ -52,11 +79,18 @@ public:
     }
     void setText(const QString &text) override { m_w->setLogText(text); }
     void add(const QString &entry, bool appendAtEnd) override { m_w->addEntry(entry, appendAtEnd); }
-    void showAndBringToFront() override
+    // Never raised or activated: a window the user minimised or put behind another stays
+    // there, and the one in use keeps the keyboard.
+    void showWithoutFocus() override
     {
+        if (!m_w->isHidden())
+            return;
+        QWidget *inUse = QApplication::activeWindow();
         m_w->show();
-        m_w->raise();
-        m_w->activateWindow();
+        // Window managers put a window they map on top even when they leave the focus where
+        // it is: the window in use goes back over the log.
+        if (inUse && inUse != m_w)
+            inUse->raise();
     }
 private:
     frmLog *m_w;
@@ -74,9 +108,9 @@ void installLogWindow()
         if (w != viewed || !view) {
             view = std::make_unique<LogWindowView>(w);
             viewed = w;
-            // Form_Load shows the window as soon as it is created.
+            // Form_Load shows the window as soon as it is created: the entry being written
+            // does, without taking the focus.
             keepOnScreen(w);
-            w->show();
         }
         return view.get();
     });

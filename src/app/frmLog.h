@@ -18,6 +18,9 @@ public:
     // Inserts one entry and its separator at the top or the end without touching the rest.
     void addEntry(const QString &entry, bool appendAtEnd);
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void cmdClr_Click();
     void cmdClose_Click();

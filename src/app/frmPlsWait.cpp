@@ -5,11 +5,13 @@
 #include "app/WindowRegistry.h"
 
 #include <QCoreApplication>
+#include <QShortcut>
 
 frmPlsWait::frmPlsWait(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmPlsWait>())
 {
     m_ui->setupUi(this);
     connect(m_ui->cmdCancel, &QPushButton::clicked, this, &frmPlsWait::cmdCancel_Click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, m_ui->cmdCancel, &QPushButton::click);
     // Form_Load: show, let the window paint, and start with no cancel pending.
     show();
     QCoreApplication::processEvents();

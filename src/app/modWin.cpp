@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 namespace {
@@ -65,8 +66,15 @@ void keepOnScreen(QWidget *frm)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    // The frame adds its title bar and borders to the client size.
-    const QSize extra = frame.size() - frm->size();
+    // The frame adds its title bar and borders to the client size. Before the window is first
+    // shown the window manager has not framed it yet: reserve a title bar and borders, or a
+    // window sized to the whole screen would lose its bottom row below the screen's edge.
+    QSize extra = frame.size() - frm->size();
+    if (extra.isEmpty() && frm->isWindow() && !frm->isVisible() && !(frm->windowFlags() & Qt::FramelessWindowHint)) {
+        const int border = frm->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frm);
+        const int title = frm->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frm);
+        extra = QSize(2 * border, title + 2 * border);
+    }
     if (!hasFixedSingleBorder(frm)) {
         const QSize fits = (area.size() - extra).boundedTo(frm->size()).expandedTo(frm->minimumSize());
         if (fits != frm->size())

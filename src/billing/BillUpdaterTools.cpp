@@ -92,8 +92,11 @@ QStringList inquireTotals(db::Connection &conn, const QString &idNum)
         return {};
     QStringList lines{QStringLiteral("-------------")};
     const QStringList names = billColumns().split(u',');
-    for (int i = 0; i < 9; ++i)
-        lines.append(names.at(i).leftJustified(24, u' ') + fieldText(rs.rows.first().at(i)));
+    // The totals stand in a column; a NULL total leaves the bare label.
+    for (int i = 0; i < 9; ++i) {
+        const QString amount = amountFieldText(rs.rows.first().at(i));
+        lines.append(names.at(i).leftJustified(24, u' ') + (amount.isEmpty() ? amount : amountColumn(amount)));
+    }
     return lines;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <cmath>
+#include <cstdlib>
 
 namespace billing {
 
@@ -53,6 +54,21 @@ QString numberText(double v)
     if (std::fabs(v) < 0.0001 || std::fabs(v) >= 1e15)
         return QString::number(v, 'g', 15);
     return s;
+}
+
+QString amountText(double v)
+{
+    // Rounded on the ten-thousandths a MONEY column holds, so 0.005 shows as 0.01 and a
+    // negative amount that rounds to nothing shows as 0.00, not -0.00.
+    const qint64 cents = (toE4(v) + (toE4(v) < 0 ? -50 : 50)) / 100;
+    const QString digits = QString::number(std::llabs(cents) / 100) + u'.'
+        + QString::number(std::llabs(cents) % 100).rightJustified(2, u'0');
+    return cents < 0 ? u'-' + digits : digits;
+}
+
+QString amountFieldText(const QVariant &v)
+{
+    return v.isNull() ? QString() : amountText(asNumber(v));
 }
 
 QString dateText(const QDateTime &dt)

@@ -19,6 +19,15 @@ inline double fromE4(qint64 e4) { return double(e4) / 10000.0; }
 // The general number-to-text form of log lines: plain decimal, no trailing zeros.
 QString numberText(double v);
 
+// An amount of money as the billing windows show it: two decimals, no grouping ("1200.50").
+QString amountText(double v);
+// An amount read from a row: NULL gives nothing, anything else amountText of its number.
+QString amountFieldText(const QVariant &v);
+// An amount standing in a column of a log box: right-aligned in a fixed width, so that in the
+// box's fixed-pitch face the amounts of successive lines line up on their decimals.
+inline constexpr int AmountColumnWidth = 12;
+inline QString amountColumn(const QString &amount) { return amount.rightJustified(AmountColumnWidth); }
+
 // A field as text the way the log lines show it: NULL gives nothing, numbers as numberText,
 // date-times as dateText.
 QString fieldText(const QVariant &v);

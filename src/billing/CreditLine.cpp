@@ -50,8 +50,8 @@ CreditDecision CheckCreditLine(const CreditRecord &r)
 
 QString creditLimitLine(const QString &idNum, const CreditRecord &r)
 {
-    return idNum + QStringLiteral("\t BILL:") + numberText(fromE4(r.hospitalE4)) + QStringLiteral("\t Credit line:")
-        + fieldText(r.creditLine) + QStringLiteral("\t Credit Limit Reached.");
+    return idNum + QStringLiteral("\t BILL:") + amountText(fromE4(r.hospitalE4)) + QStringLiteral("\t Credit line:")
+        + amountFieldText(r.creditLine) + QStringLiteral("\t Credit Limit Reached.");
 }
 
 QStringList flagColumnsToWrite(bool writeIcu, bool writeDiet)

@@ -212,7 +212,7 @@ void Pass::dailyBillRow(const db::Row &row)
     const qint64 amountE4 = toE4(row.at(3));
     if (code != m_code) {
         if (m_listing && !m_code.isEmpty()) {
-            m_log.logLine(QStringLiteral("SubTotal ") + m_code + QStringLiteral(" : ") + numberText(fromE4(m_subtotalE4)));
+            m_log.logLine(QStringLiteral("SubTotal ") + m_code + QStringLiteral(" : ") + amountText(fromE4(m_subtotalE4)));
             m_log.logLine(QString());
         }
         m_subtotalE4 = 0;
@@ -224,7 +224,8 @@ void Pass::dailyBillRow(const db::Row &row)
     const Total target = classifyDailyBill(drcr, code);
     if (drcr == QLatin1String("D") || drcr == QLatin1String("C") || drcr == QLatin1String("P")) {
         const qint64 shownE4 = drcr != QLatin1String("P") || code == QLatin1String("MD") ? amountE4 : 0;
-        m_log.logLine(id + u'\t' + drcr + u'\t' + code + u'\t' + text(row.at(3)) + u'\t' + numberText(fromE4(shownE4)));
+        m_log.logLine(id + u'\t' + drcr + u'\t' + code + u'\t' + amountColumn(amountFieldText(row.at(3))) + u'\t'
+                      + amountColumn(amountText(fromE4(shownE4))));
     }
     if (m_listing) {
         ++m_result.dailyRows;
@@ -322,8 +323,8 @@ void Pass::stockCardRow(const db::Row &row)
     }
     if (counted)
         ++m_result.stockRows;
-    m_log.logLine(id + u'\t' + text(row.at(3)) + u'\t' + text(row.at(4)) + u'\t' + text(row.at(5)) + QStringLiteral("\t\t")
-                  + numberText(fromE4(pharmaE4)));
+    m_log.logLine(id + u'\t' + text(row.at(3)) + u'\t' + text(row.at(4)) + u'\t' + amountColumn(amountFieldText(row.at(5)))
+                  + QStringLiteral("\t\t") + amountColumn(amountText(fromE4(pharmaE4))));
 }
 
 bool Pass::applyStockCard(const db::Row &row, const QString &id, qint64 pharmaE4)

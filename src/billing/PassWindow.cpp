@@ -4,6 +4,7 @@
 #include "billing/TimerEnabled.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -24,9 +25,37 @@ void PassWindow::attachControls(QPlainTextEdit *text1, QWidget *fraRunning)
     // The log's columns line up only in a fixed-pitch face; the designed one is not on every
     // system.
     text1->setFont(QFont(fixedPitchFamily(), text1->font().pointSize()));
+    // A log line is a record of dates and amounts: it scrolls sideways rather than breaking
+    // inside a value. Tab leaves the box, which holds no text of the operator's.
+    text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text1->setTabChangesFocus(true);
     m_fraRunning = fraRunning;
     keepPlaceWhenHidden(m_fraRunning);
     connect(m_tmrRunning, &QTimer::timeout, this, [this] { m_fraRunning->setVisible(!m_fraRunning->isVisible()); });
+}
+
+void PassWindow::attachPanelToggle(QWidget *frame2, std::function<void()> toggle)
+{
+    m_frame2 = frame2;
+    m_togglePanel = std::move(toggle);
+    m_frame2->setFocusPolicy(Qt::StrongFocus);
+    m_frame2->installEventFilter(this);
+}
+
+bool PassWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_frame2 && m_togglePanel) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_togglePanel();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_togglePanel();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PassWindow::stopPasses()

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QPlainTextEdit;
 class QTimer;
 
@@ -25,9 +27,13 @@ protected:
     PassWindow(QWidget *parent, int timer1Interval);
     // Once setupUi has made them: the log box and the indicator tmrRunning blinks.
     void attachControls(QPlainTextEdit *text1, QWidget *fraRunning);
+    // Frame2 opens and closes the maintenance panel: a click, or Space or Enter once Tab has
+    // brought the keyboard to it.
+    void attachPanelToggle(QWidget *frame2, std::function<void()> toggle);
     // The pass under way ends between rows; the timers and the indicator stop.
     void stopPasses();
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     WindowLogBox m_log{nullptr};
     QTimer *m_timer1;
@@ -36,6 +42,8 @@ protected:
 
 private:
     QWidget *m_fraRunning = nullptr;
+    QWidget *m_frame2 = nullptr;
+    std::function<void()> m_togglePanel;
 };
 
 } // namespace billing

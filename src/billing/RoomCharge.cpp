@@ -179,7 +179,7 @@ void Pass::charge(const db::Row &row)
             last = chargeTime;
         }
     }
-    m_log.append(QStringLiteral("...Charged room ") + day.roomId + QStringLiteral(" at rate:") + numberText(day.rate.rate));
+    m_log.append(QStringLiteral("...Charged room ") + day.roomId + QStringLiteral(" at rate:") + amountText(day.rate.rate));
 }
 
 void Pass::chargeRoomDay(const Day &day, const QDateTime &chargeTime, bool dischargeDay)

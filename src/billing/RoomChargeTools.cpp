@@ -64,7 +64,7 @@ void RoomChargeSimulation::run(const QString &patientId)
         if (m_processEvents)
             m_processEvents();
     }
-    m_writeLog(QStringLiteral("RoomChagesTotal ") + numberText(m_total));
+    m_writeLog(QStringLiteral("RoomChagesTotal ") + amountText(m_total));
 }
 
 void RoomChargeSimulation::SimulateRoomCharges(const QDateTime &now, const QString &patientId)
@@ -103,7 +103,7 @@ void RoomChargeSimulation::SimulateRoomCharges(const QDateTime &now, const QStri
         } else if (rate.rate != 0) {
             auto post = [&](const QDateTime &chargeTime) {
                 m_writeLog(patientId + u'\t' + rate.revenueId + u'\t' + sqlDateText(chargeTime.date()) + u'\t' + dateText(now)
-                           + QStringLiteral("\tD\t") + numberText(rate.rate) + u'\t' + roomId);
+                           + QStringLiteral("\tD\t") + amountText(rate.rate) + u'\t' + roomId);
                 m_total = fromE4(toE4(m_total) + toE4(rate.rate));
             };
             if (days == 1) {
@@ -117,7 +117,7 @@ void RoomChargeSimulation::SimulateRoomCharges(const QDateTime &now, const QStri
                 }
             }
             m_lastCharge = now;
-            m_log.append(QStringLiteral("...Charged room ") + roomId + QStringLiteral(" at rate:") + numberText(rate.rate));
+            m_log.append(QStringLiteral("...Charged room ") + roomId + QStringLiteral(" at rate:") + amountText(rate.rate));
         }
     }
     m_log.append(QStringLiteral("----\r\n"));

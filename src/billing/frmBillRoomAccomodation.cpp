@@ -19,7 +19,7 @@ frmBillRoomAccomodation::frmBillRoomAccomodation(QWidget *parent)
 {
     m_ui->setupUi(this);
     attachControls(m_ui->Text1, m_ui->fraRunning);
-    m_ui->Frame2->installEventFilter(this);
+    attachPanelToggle(m_ui->Frame2, [this] { m_ui->Frame1->setVisible(m_ui->Frame1->isHidden()); });
 
     connect(m_timer1, &QTimer::timeout, this, &frmBillRoomAccomodation::Timer1_Timer);
     connect(m_ui->cmdStart, &QPushButton::clicked, this, &frmBillRoomAccomodation::cmdStart_Click);
@@ -38,13 +38,6 @@ frmBillRoomAccomodation::frmBillRoomAccomodation(QWidget *parent)
 }
 
 frmBillRoomAccomodation::~frmBillRoomAccomodation() = default;
-
-bool frmBillRoomAccomodation::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_ui->Frame2 && event->type() == QEvent::MouseButtonRelease)
-        m_ui->Frame1->setVisible(m_ui->Frame1->isHidden());
-    return QWidget::eventFilter(watched, event);
-}
 
 bool frmBillRoomAccomodation::ChargeRoomAccomodation()
 {

@@ -19,9 +19,6 @@ public:
 
     int tickCount() const { return m_tickCount; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     // One pass with the window's options; false when another pass is still running.
     bool ChargeRoomAccomodation();

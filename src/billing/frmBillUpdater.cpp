@@ -33,7 +33,7 @@ frmBillUpdater::frmBillUpdater(QWidget *parent)
     QPalette pal = m_ui->lblRunning->palette();
     pal.setColor(QPalette::Window, ButtonFace);
     m_ui->lblRunning->setPalette(pal);
-    m_ui->Frame2->installEventFilter(this);
+    attachPanelToggle(m_ui->Frame2, [this] { Frame2_Click(); });
 
     load();
 
@@ -88,13 +88,6 @@ void frmBillUpdater::load()
     loadStep([this] { RestoreWindowPlacement(this); });
 }
 
-bool frmBillUpdater::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_ui->Frame2 && event->type() == QEvent::MouseButtonRelease)
-        Frame2_Click();
-    return QWidget::eventFilter(watched, event);
-}
-
 void frmBillUpdater::Process()
 {
     if (!m_gate.enter())
@@ -145,7 +138,11 @@ void frmBillUpdater::Timer1_Timer()
     if (dots.size() >= 11)
         dots.clear();
     m_ui->lblRunning->setText(dots);
-    m_log.append(billing::dateText(platform::clock().now()) + QStringLiteral(" Done Checking\r\n"));
+    // A pass's last line has no line end of its own: the time goes on a line of its own, not
+    // onto the end of that line's amount, where "30.00" and "12/2/2024" would read as one.
+    const QString log = m_log.text();
+    const QString lineStart = log.isEmpty() || log.endsWith(QStringLiteral("\r\n")) ? QString() : QStringLiteral("\r\n");
+    m_log.append(lineStart + billing::dateText(platform::clock().now()) + QStringLiteral(" Done Checking\r\n"));
     QPalette pal = m_ui->lblRunning->palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Window) == ButtonFace ? White : ButtonFace);
     m_ui->lblRunning->setPalette(pal);

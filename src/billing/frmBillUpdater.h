@@ -18,9 +18,6 @@ public:
     // Start Compute: one listing pass when a patient ID is typed, else the pass timer runs.
     void Start();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void load();
     void loadStep(const std::function<void()> &step);

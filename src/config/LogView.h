@@ -10,7 +10,9 @@ public:
     virtual ~LogView() = default;
     virtual QString text() const = 0;
     virtual void setText(const QString &text) = 0;
-    virtual void showAndBringToFront() = 0;
+    // Makes the window visible where the user left it, without taking the keyboard from the
+    // window the administrator works in and without covering it.
+    virtual void showWithoutFocus() = 0;
     // Adds one entry with its separator (see WriteLog). A window overrides this to insert
     // only the new text, so a long night's log does not rewrite itself on every entry.
     virtual void add(const QString &entry, bool appendAtEnd);

@@ -36,5 +36,5 @@ void WriteLog(const QString &Text, bool AppendAtEnd)
         return;
     }
     view->add(Text, AppendAtEnd);
-    view->showAndBringToFront();
+    view->showWithoutFocus();
 }

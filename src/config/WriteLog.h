@@ -12,6 +12,7 @@ inline const QString LogSeparator = QStringLiteral("\r\n------------------------
 // even when the log is empty.
 QString composeLog(const QString &existing, const QString &entry, bool appendAtEnd);
 
-// Adds one entry to the program-wide log window and brings that window to the front. With
-// no log window available (the command line) the entry is printed on stdout instead.
+// Adds one entry to the program-wide log window and shows that window if it is hidden,
+// leaving the focus where it is. With no log window available (the command line) the entry
+// is printed on stdout instead.
 void WriteLog(const QString &Text, bool AppendAtEnd = false);

@@ -1,3 +1,5 @@
+#include "KeyboardChecks.h"
+#include "WholeCaptions.h"
 #include "app/ModuleCatalogue.h"
 #include "app/WindowRegistry.h"
 #include "app/frmLauncherBig.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -157,6 +160,77 @@ private Q_SLOTS:
         QTEST(lbl->isVisible(), "noMatchShown");
         if (lbl->isVisible())
             QVERIFY(lbl->text().contains(search));
+    }
+
+    // "No module matches" appears where the buttons were: the search box and every control
+    // around the groups keep their place and size while it comes and goes.
+    void noMatchMessageMovesNothing()
+    {
+        auto w = launcher();
+        w->resize(1280, 760);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto *txt = w->findChild<QLineEdit *>(QStringLiteral("txtSearch"));
+        auto *groups = w->findChild<QScrollArea *>(QStringLiteral("groupsScroll"));
+        auto *noMatch = w->findChild<QLabel *>(QStringLiteral("lblNoMatch"));
+        auto places = [&] {
+            QList<QRect> r;
+            for (QWidget *c : w->findChildren<QWidget *>())
+                if (c->isVisible() && !groups->isAncestorOf(c))
+                    r.append(QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size()));
+            return r;
+        };
+        txt->setText(QStringLiteral("pay"));
+        QCoreApplication::processEvents();
+        const QList<QRect> matching = places();
+        QVERIFY(!noMatch->isVisible());
+        for (const QString &search : {QStringLiteral("zzzz"), QStringLiteral("a much longer search text that matches nothing"),
+                                      QStringLiteral("pay")}) {
+            txt->setText(search);
+            QCoreApplication::processEvents();
+            QCOMPARE(places(), matching);
+            QCOMPARE(noMatch->isVisible(), search != QLatin1String("pay"));
+        }
+        txt->setText(QStringLiteral("zzzz"));
+        QCoreApplication::processEvents();
+        // The message is whole and inside the area the buttons left.
+        QVERIFY(groups->viewport()->rect().contains(QRect(noMatch->mapTo(groups->viewport(), QPoint(0, 0)), noMatch->size())));
+        QVERIFY(noMatch->width() >= noMatch->sizeHint().width());
+    }
+
+    // Tab goes from the search box down each column of groups, left to right, then along the
+    // bottom row; the launcher's own buttons have mnemonics of their own (the module captions
+    // are site data and keep the markers the catalogue gives them); the search box is labelled.
+    void keyboard()
+    {
+        auto w = launcher();
+        w->resize(1600, 1000);   // every column on screen, none scrolled away
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCOMPARE(keyboard::tabOrderProblems(w.get()), QStringList());
+        auto isModule = [](QAbstractButton *b) { return b->objectName().startsWith(QLatin1String("cmdModule_")); };
+        QCOMPARE(keyboard::mnemonicProblems(w.get(), isModule), QStringList());
+        QWidget *first = w->nextInFocusChain();
+        while (!(first->focusPolicy() & Qt::TabFocus))
+            first = first->nextInFocusChain();
+        QCOMPARE(first->objectName(), QStringLiteral("txtSearch"));
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->buddy(), w->findChild<QLineEdit *>(QStringLiteral("txtSearch")));
+    }
+
+    // With a 14 pt system font, in the room a 1920x1080 screen at 150 % leaves (1280x720
+    // less the title bar), every caption and value shows whole.
+    void captionsWholeWithALargeFont()
+    {
+        captions::LargeFont large(14);
+        auto w = launcher();
+        w->resize(1240, 690);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(w->width() <= 1280 && w->height() <= 690);
+        QCOMPARE(captions::clipped(w.get()), QStringList());
+        w->findChild<QLineEdit *>(QStringLiteral("txtSearch"))->setText(QStringLiteral("zzzz"));
+        QCoreApplication::processEvents();
+        QCOMPARE(captions::clipped(w.get()), QStringList());
     }
 
     void moduleCommands_data()

@@ -1,3 +1,4 @@
+#include "KeyboardChecks.h"
 #include "app/SignInDialog.h"
 
 #include <QApplication>
@@ -37,6 +38,20 @@ private Q_SLOTS:
         QVERIFY(answer.has_value());
         QCOMPARE(answer->userName, QStringLiteral("8"));
         QCOMPARE(answer->password, QStringLiteral("7DA2 "));   // a password is taken as typed
+    }
+
+    // Both boxes are labelled (Alt+U, Alt+P reach them), the buttons have mnemonics of their
+    // own, and Escape cancels.
+    void keyboard()
+    {
+        QStringList problems;
+        whenShown([&problems](QDialog *d) {
+            problems = keyboard::unlabelledInputs(d) + keyboard::mnemonicProblems(d) + keyboard::tabOrderProblems(d);
+            QTest::keyClick(d, Qt::Key_Escape);
+        });
+        WidgetSignInPrompt prompt;
+        QVERIFY(!prompt.askCredentials(QString()).has_value());
+        QCOMPARE(problems, QStringList());
     }
 
     void cancelGivesNothing()

@@ -1,3 +1,5 @@
+#include "KeyboardChecks.h"
+#include "WholeCaptions.h"
 #include "app/SharedState.h"
 #include "app/WindowRegistry.h"
 #include "app/frmLog.h"
@@ -12,10 +14,12 @@
 #include <QFontDatabase>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 // The log and wait windows, and Sub Main's order, on real widgets.
 class tst_startwindows : public QObject {
@@ -50,8 +54,10 @@ private Q_SLOTS:
         // Font matching may report a fixed pitch for a face it merely asked for; the family
         // actually used must be one the font database lists as fixed-pitch.
         QVERIFY2(QFontDatabase::isFixedPitch(QFontInfo(txt->font()).family()), qPrintable(QFontInfo(txt->font()).family()));
-        QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("cmdClr"))->text(), QStringLiteral("Clear log"));
+        QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("cmdClr"))->text(), QStringLiteral("Clear &log"));
         QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("cmdClose"))->text(), QStringLiteral("&Close"));
+        QCOMPARE(keyboard::mnemonicProblems(w), QStringList());
+        QCOMPARE(keyboard::tabOrderProblems(w), QStringList());
     }
 
     void newestEntryOnTopOrAtTheEnd()
@@ -75,6 +81,119 @@ private Q_SLOTS:
         QCOMPARE(logText(), QString(QStringLiteral("after close") + sep).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 
+    // The administrator works in another window while entries arrive: the log window shows
+    // them without taking the keyboard, without being raised over that window, and a window
+    // the user minimised stays minimised. The offscreen platform activates every window it
+    // shows, so there the log is opened before the work starts; on a real display (run with
+    // QT_QPA_PLATFORM=xcb under a window manager) the entry that opens it is checked too.
+    void newEntriesLeaveTheWindowInUseActiveAndFocused()
+    {
+        if (QWidget *old = logWindow())
+            old->close();
+        QTRY_VERIFY(!logWindow());
+        const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+        if (offscreen)
+            WriteLog(QStringLiteral("opens the log"), false);
+        QWidget work;
+        work.setWindowTitle(QStringLiteral("work"));
+        auto *typing = new QLineEdit(&work);
+        work.show();
+        work.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&work));
+        typing->setFocus();
+        QCOMPARE(QApplication::focusWidget(), typing);
+
+        struct Watch : QObject {
+            int raised = 0, activated = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                raised += e->type() == QEvent::ZOrderChange ? 1 : 0;
+                activated += e->type() == QEvent::WindowActivate ? 1 : 0;
+                return false;
+            }
+        } watch;
+        if (logWindow()) {
+            logWindow()->installEventFilter(&watch);
+            logWindow()->setProperty("watched", true);
+        }
+        for (const char *entry : {"first", "second", "third"}) {
+            WriteLog(QString::fromLatin1(entry), false);
+            if (!logWindow()->property("watched").isValid()) {
+                logWindow()->installEventFilter(&watch);
+                logWindow()->setProperty("watched", true);
+                QTest::qWait(500);   // the window manager maps and places the new window
+            }
+            QCoreApplication::processEvents();
+            QVERIFY(logWindow()->isVisible());
+            QVERIFY(!logWindow()->isActiveWindow());
+            QCOMPARE(QApplication::activeWindow(), &work);
+            QCOMPARE(QApplication::focusWidget(), typing);
+        }
+        QCOMPARE(watch.activated, 0);
+        QCOMPARE(watch.raised, 0);
+        QVERIFY(logText().startsWith(QStringLiteral("third")));
+
+        logWindow()->showMinimized();
+        QCoreApplication::processEvents();
+        WriteLog(QStringLiteral("while minimised"), false);
+        QCoreApplication::processEvents();
+        QVERIFY(logWindow()->isMinimized());
+        QCOMPARE(QApplication::focusWidget(), typing);
+        logWindow()->close();
+        QTRY_VERIFY(!logWindow());
+    }
+
+    // Closed by its button, by Escape or by the title bar, the log window comes back with the
+    // next entry where the user left it, empty.
+    void theLogComesBackWhereTheUserLeftIt_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Close button") << "button";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("title bar") << "title bar";
+    }
+    void theLogComesBackWhereTheUserLeftIt()
+    {
+        QFETCH(QString, how);
+        WriteLog(QStringLiteral("placed"), false);
+        frmLog *w = logWindow();
+        const QRect placed(QPoint(130, 90), QSize(500, 300));
+        w->setGeometry(placed);
+        QCoreApplication::processEvents();
+        const QRect before = w->geometry();
+        if (how == QLatin1String("button")) {
+            w->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+        } else if (how == QLatin1String("escape")) {
+            w->activateWindow();   // the user works in the log window
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            QTest::keyClick(w->findChild<QPlainTextEdit *>(QStringLiteral("txtLog")), Qt::Key_Escape);
+        } else {
+            QVERIFY(w->windowHandle()->close());   // the path of the title bar's close box
+        }
+        QTRY_VERIFY(!logWindow());
+        WriteLog(QStringLiteral("back"), false);
+        QVERIFY(logWindow());
+        QCOMPARE(logWindow()->geometry(), before);
+        QCOMPARE(logText(), QString(QStringLiteral("back") + sep).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+
+    // With a 14 pt system font the log and wait windows show their captions whole.
+    void captionsWholeWithALargeFont()
+    {
+        captions::LargeFont large(14);
+        WriteLog(QStringLiteral("large"), false);
+        QWidget *log = logWindow();
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(captions::clipped(log).join(u';'), QString());
+        auto *wait = static_cast<frmPlsWait *>(windows::get(QStringLiteral("frmPlsWait")));
+        wait->setFileSize(QStringLiteral("102400kb"));
+        wait->setDownloaded(QStringLiteral("51200kb"));
+        QCoreApplication::processEvents();
+        QCOMPARE(captions::clipped(wait), QStringList());
+        wait->close();
+        QTRY_VERIFY(!windows::existing(QStringLiteral("frmPlsWait")));
+    }
+
     void cancelOnTheWaitWindowSetsTheFlagAndReopeningClearsIt()
     {
         QWidget *w = windows::get(QStringLiteral("frmPlsWait"));
@@ -83,12 +202,19 @@ private Q_SLOTS:
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("PROCESSING"));
         QVERIFY(!shared::downloadCancelled());
         auto *cancel = w->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
-        QCOMPARE(cancel->text(), QStringLiteral("Stop / Cancel"));
+        QCOMPARE(cancel->text(), QStringLiteral("&Stop / Cancel"));
+        QCOMPARE(keyboard::mnemonicProblems(w), QStringList());
         cancel->click();
         QVERIFY(shared::downloadCancelled());
         QTRY_VERIFY(!windows::existing(QStringLiteral("frmPlsWait")));
-        windows::get(QStringLiteral("frmPlsWait"));
+        w = windows::get(QStringLiteral("frmPlsWait"));
         QVERIFY(!shared::downloadCancelled());
+        // Escape is the Cancel button.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(shared::downloadCancelled());
+        QTRY_VERIFY(!windows::existing(QStringLiteral("frmPlsWait")));
     }
 
     void subMainOpensTheUpdateWindowOnlyWhenAutoupdateIsOne_data()

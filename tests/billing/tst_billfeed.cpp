@@ -107,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(column(s, QStringLiteral("BILL_Hospital")).toDouble(), 500 + change);
         QCOMPARE(column(s, QStringLiteral("BILL_Pharma")).toDouble(), 200 + change);
         QCOMPARE(watermark(s, 1).toLongLong(), 1);
-        QVERIFY(log.text().endsWith(QStringLiteral("P1\tPH\t1\t50\t\t") + QString::number(change)));
+        QVERIFY(log.text().endsWith(QStringLiteral("P1\tPH\t1\t       50.00\t\t") + billing::amountColumn(billing::amountText(change))));
     }
 
     void creditLine_data()
@@ -157,7 +157,7 @@ private Q_SLOTS:
             // Within the credit line, not its negation.
             QCOMPARE(column(s, QStringLiteral("CreditLimitReached")).toInt(), flags.toInt());
         }
-        const QString line = QStringLiteral("P1\t BILL:1200\t Credit line:") + billing::numberText(creditLine.toDouble())
+        const QString line = QStringLiteral("P1\t BILL:1200.00\t Credit line:") + billing::amountText(creditLine.toDouble())
             + QStringLiteral("\t Credit Limit Reached.");
         QCOMPARE(log.text().contains(line), reachedLine);
     }
@@ -223,8 +223,8 @@ private Q_SLOTS:
         o.idNum = QStringLiteral("P1");
         const auto r = pass(s, log, o);
         QVERIFY(!r.failed);
-        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tP\tMD\t10\t10\r\nP1\tP\tMD\t20\t20\r\nSubTotal MD : 30\r\n\r\n"
-                                            "P1\tP\tSU\t5\t0\r\n\r\n\r\nP1\tPH\t1\t7\t\t-7"));
+        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tP\tMD\t       10.00\t       10.00\r\nP1\tP\tMD\t       20.00\t       20.00\r\nSubTotal MD : 30.00\r\n\r\n"
+                                            "P1\tP\tSU\t        5.00\t        0.00\r\n\r\n\r\nP1\tPH\t1\t        7.00\t\t       -7.00"));
         QVERIFY(column(s, QStringLiteral("BILL_Doctor")).isNull());
         QCOMPARE(watermark(s, 0).toLongLong(), 0);
         QCOMPARE(watermark(s, 1).toLongLong(), 0);
@@ -248,8 +248,8 @@ private Q_SLOTS:
         billing::FeedPassOptions o;
         o.idNum = QStringLiteral("P1");
         QVERIFY(!pass(s, log, o).failed);
-        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tP\tMD\t10\t10\r\nP1\tP\tMD\t20\t20\r\nSubTotal MD : 30\r\n\r\n"
-                                            "P1\tP\tSU\t2\t0\r\nP1\tP\tSU\t1\t0\r\n\r\n"));
+        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tP\tMD\t       10.00\t       10.00\r\nP1\tP\tMD\t       20.00\t       20.00\r\nSubTotal MD : 30.00\r\n\r\n"
+                                            "P1\tP\tSU\t        2.00\t        0.00\r\nP1\tP\tSU\t        1.00\t        0.00\r\n\r\n"));
     }
 
     // A stock-card row re-checks the credit line on the new BILL_Hospital, as a daily-bill row does.
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(column(s, QStringLiteral("OkeyLab")).toInt(), flags);
         QCOMPARE(column(s, QStringLiteral("OkeyOB")).toInt(), flags);
         QCOMPARE(column(s, QStringLiteral("CreditLimitReached")).toInt(), flags);
-        QCOMPARE(log.text().contains(QStringLiteral("P1\t BILL:1000\t Credit line:1000\t Credit Limit Reached.")), reachedLine);
+        QCOMPARE(log.text().contains(QStringLiteral("P1\t BILL:1000.00\t Credit line:1000.00\t Credit Limit Reached.")), reachedLine);
     }
 
     void quotedIdIsAppliedLikeAnyOther()
@@ -294,7 +294,7 @@ private Q_SLOTS:
         billing::FeedPassOptions o;
         o.idNum = id;
         QVERIFY(!pass(s, log, o).failed);
-        QVERIFY(log.text().contains(QStringLiteral("SubTotal LB : 75")));
+        QVERIFY(log.text().contains(QStringLiteral("SubTotal LB : 75.00")));
     }
 
     void watermarkEdges()
@@ -456,8 +456,8 @@ private Q_SLOTS:
         billing::FeedPassOptions o;
         o.idNum = QStringLiteral("P1");
         QVERIFY(!pass(s, log, o).failed);
-        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tD\t\t5\t5\r\nP1\tD\t\t7\t7\r\nP1\tD\tLB\t10\t10\r\nP1\tD\tLB\t20\t20\r\n"
-                                            "SubTotal LB : 30\r\n\r\nP1\tD\tXR\t1\t1\r\n\r\n"));
+        QCOMPARE(log.text(), QStringLiteral("\r\nP1\tD\t\t        5.00\t        5.00\r\nP1\tD\t\t        7.00\t        7.00\r\nP1\tD\tLB\t       10.00\t       10.00\r\nP1\tD\tLB\t       20.00\t       20.00\r\n"
+                                            "SubTotal LB : 30.00\r\n\r\nP1\tD\tXR\t        1.00\t        1.00\r\n\r\n"));
     }
 
     void failureLeavesTheRowUnapplied()

@@ -1,4 +1,6 @@
 #include "BillingFixture.h"
+#include "KeyboardChecks.h"
+#include "WholeCaptions.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -20,6 +22,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 namespace {
@@ -122,6 +128,8 @@ private Q_SLOTS:
         WindowSite site;
         site.conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient2 (IDNum) VALUES ('P1')"));
         site.conn.execute(QStringLiteral("INSERT INTO Billing..tbBillDailyBill (IDNum, DrCr, RevenueID, Amount) VALUES ('P1', 'D', 'LB', 5)"));
+        site.conn.execute(QStringLiteral("INSERT INTO Inventory..tbInvStockCard (IDnum, SummaryCode, RevenueID, Quantity, Amount) "
+                                         "VALUES ('P1', 'PH', '1', 2, 30)"));
         frmBillUpdater w;
         auto *lblRunning = child<QLabel>(&w, "lblRunning");
         const QColor before = lblRunning->palette().color(QPalette::Window);
@@ -130,8 +138,9 @@ private Q_SLOTS:
         QCOMPARE(w.timer1()->interval(), 1000);
         QVERIFY(w.runningTimer()->isActive());
         tick(w.timer1());
-        QVERIFY(w.logText().startsWith(QStringLiteral("\r\nP1\tD\tLB\t5\t5")));
-        QVERIFY(w.logText().endsWith(QStringLiteral("12/2/2024 11:00:00 PM Done Checking\r\n")));
+        QVERIFY(w.logText().startsWith(QStringLiteral("\r\nP1\tD\tLB\t        5.00\t        5.00")));
+        // The time stands on a line of its own, after the pass's last amount.
+        QVERIFY2(w.logText().endsWith(QStringLiteral("       30.00\r\n12/2/2024 11:00:00 PM Done Checking\r\n")), qPrintable(w.logText()));
         QCOMPARE(child<QLineEdit>(&w, "txtLastSequenceNum_0")->text(), QStringLiteral("1"));
         QVERIFY(child<QLabel>(&w, "lblHasData")->isVisibleTo(&w));
         QVERIFY(!child<QLabel>(&w, "lblComputing")->isVisibleTo(&w));
@@ -185,7 +194,11 @@ private Q_SLOTS:
 
         child<QLineEdit>(&w, "txtIDNum")->setText(QStringLiteral("P1"));
         child<QPushButton>(&w, "cmdInquire")->click();
-        QVERIFY(w.logText().startsWith(QStringLiteral("\r\n-------------\r\nBILL_Hospital           1200.5\r\nBILL_Pharma             \r\n")));
+        // Totals right-aligned with two decimals; a NULL total leaves the bare label.
+        QVERIFY2(w.logText().startsWith(QStringLiteral("\r\n-------------\r\nBILL_Hospital                1200.50\r\n"
+                                                       "BILL_Pharma             \r\nBILL_Doctor             \r\n"
+                                                       "BILL_Credit                   200.00\r\n")),
+                 qPrintable(w.logText()));
         QVERIFY(w.logText().endsWith(QStringLiteral("\r\nBILL_Discount           ")));
 
         child<QPushButton>(&w, "cmdFixDB")->click();
@@ -237,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(w.logText().isEmpty());
         tick(w.timer1());
         QCOMPARE(w.tickCount(), 0);
-        QVERIFY(w.logText().contains(QStringLiteral("...Charged room R1 at rate:800")));
+        QVERIFY(w.logText().contains(QStringLiteral("...Charged room R1 at rate:800.00")));
 
         // Stop, then Start: the immediate pass ends before its first patient.
         m_clock.set(QDateTime(QDate(2024, 12, 3), QTime(23, 0)));
@@ -341,7 +354,95 @@ private Q_SLOTS:
 
         child<QLineEdit>(&w, "txtLastIDNum")->setText(QStringLiteral("P1"));
         child<QPushButton>(&w, "cmdCheckCompute")->click();
-        QVERIFY(site.log.content.startsWith(QStringLiteral("RoomChagesTotal 2400")));
+        QVERIFY(site.log.content.startsWith(QStringLiteral("RoomChagesTotal 2400.00")));
+    }
+
+    // A long log line in a narrow window: no date, time or amount is broken over two lines,
+    // and the end of the line can be scrolled to.
+    void roomLogNeverSplitsAValue()
+    {
+        WindowSite site;
+        site.conn.execute(QStringLiteral("INSERT INTO Build_File..tbCoRoom (RoomID, RoomRate) VALUES ('R1', 1234.5)"));
+        site.conn.execute(QStringLiteral("INSERT INTO Patient_DATA..tbPatient (IDNum, AdmDate, RoomID, [Room-In], RoomChargeDate) "
+                                         "VALUES ('P1', '2024-11-28 22:00:00', 'R1', 0, '2024-11-30 22:00:00')"));
+        frmBillRoomAccomodation w;
+        w.resize(360, 400);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (int i = 0; i < 10; ++i)
+            tick(w.timer1());
+        QCoreApplication::processEvents();
+        auto *text1 = child<QPlainTextEdit>(&w, "Text1");
+        QVERIFY2(w.logText().contains(QStringLiteral("Last charged: 11/30/2024 10:00:00 PM")), qPrintable(w.logText()));
+        QVERIFY(w.logText().contains(QStringLiteral("at rate:1234.50")));
+
+        static const QRegularExpression value(QStringLiteral(
+            "\\d{1,2}/\\d{1,2}/\\d{4}( \\d{1,2}:\\d{2}:\\d{2} [AP]M)?|\\d+\\.\\d{2}"));
+        int values = 0;
+        for (QTextBlock block = text1->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            QVERIFY(layout->lineCount() >= 1);
+            for (auto m = value.globalMatch(block.text()); m.hasNext();) {
+                const QRegularExpressionMatch v = m.next();
+                const QTextLine line = layout->lineForTextPosition(int(v.capturedStart()));
+                QVERIFY2(v.capturedEnd() <= line.textStart() + line.textLength(),
+                         qPrintable(QStringLiteral("\"%1\" is split in: %2").arg(v.captured(), block.text())));
+                ++values;
+            }
+        }
+        QCOMPARE(values, 3);   // admission, last charge, rate
+        // The window is narrower than the lines: what does not fit is reached by scrolling.
+        QVERIFY(text1->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // The keyboard: Tab follows the reading order, every button and check box has a mnemonic
+    // of its own, every text box is labelled, and Frame2 opens the maintenance panel from
+    // the keyboard as a click does.
+    void keyboardReachesEverything()
+    {
+        WindowSite site;
+        frmBillUpdater updater;
+        frmBillRoomAccomodation room;
+        for (billing::PassWindow *w : {static_cast<billing::PassWindow *>(&updater), static_cast<billing::PassWindow *>(&room)}) {
+            w->resize(900, 700);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            auto *frame1 = child<QGroupBox>(w, "Frame1");
+            QVERIFY(frame1->isHidden());
+            auto *frame2 = child<QFrame>(w, "Frame2");
+            QVERIFY(frame2->focusPolicy() & Qt::TabFocus);
+            QTest::keyClick(frame2, Qt::Key_Space);
+            QVERIFY(!frame1->isHidden());
+            QCoreApplication::processEvents();
+            QCOMPARE(keyboard::tabOrderProblems(w), QStringList());
+            QCOMPARE(keyboard::mnemonicProblems(w), QStringList());
+            QCOMPARE(keyboard::unlabelledInputs(w), QStringList());
+            // Tab leaves the log box instead of typing a tab into it.
+            QVERIFY(child<QPlainTextEdit>(w, "Text1")->tabChangesFocus());
+            QTest::keyClick(frame2, Qt::Key_Return);
+            QVERIFY(frame1->isHidden());
+            w->hide();
+        }
+    }
+
+    // With a 14 pt system font, in the room a 1920x1080 screen at 150 % leaves, every caption
+    // and value of both windows shows whole, the maintenance panel open.
+    void captionsWholeWithALargeFont()
+    {
+        WindowSite site;
+        captions::LargeFont large(14);
+        frmBillUpdater updater;
+        frmBillRoomAccomodation room;
+        for (billing::PassWindow *w : {static_cast<billing::PassWindow *>(&updater), static_cast<billing::PassWindow *>(&room)}) {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            QTest::mouseClick(child<QFrame>(w, "Frame2"), Qt::LeftButton);
+            child<QLineEdit>(w, "txtStartDate")->setText(QStringLiteral("12/31/2024 11:59:59 PM"));
+            QCoreApplication::processEvents();
+            QVERIFY2(w->width() <= 1280 && w->height() <= 690, qPrintable(QStringLiteral("%1x%2").arg(w->width()).arg(w->height())));
+            QCOMPARE(captions::clipped(w), QStringList());
+            w->hide();
+        }
     }
 
     // The blinking "Running" frame keeps its place while hidden: nothing else in the window
@@ -355,9 +456,8 @@ private Q_SLOTS:
             w->resize(900, 600);
             w->show();
             QVERIFY(QTest::qWaitForWindowExposed(w));
-            // The log box wraps its lines and lines its columns up in a fixed-pitch face.
+            // The log box lines its columns up in a fixed-pitch face.
             auto *text1 = child<QPlainTextEdit>(w, "Text1");
-            QCOMPARE(text1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
             QVERIFY(QFontDatabase::isFixedPitch(QFontInfo(text1->font()).family()));
             auto *fraRunning = child<QFrame>(w, "fraRunning");
             auto places = [w, fraRunning] {

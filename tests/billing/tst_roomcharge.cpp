@@ -61,6 +61,27 @@ private Q_SLOTS:
     void initTestCase() { platform::setClock(&m_clock); }
     void cleanupTestCase() { platform::setClock(nullptr); }
 
+    // Amounts in the billing windows: two decimals, rounded half away from zero on the
+    // ten-thousandths of a MONEY column, never "-0.00".
+    void amountText_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("whole") << 1500.0 << "1500.00";
+        QTest::newRow("zero") << 0.0 << "0.00";
+        QTest::newRow("one decimal") << 1200.5 << "1200.50";
+        QTest::newRow("MONEY precision rounds up") << 0.005 << "0.01";
+        QTest::newRow("MONEY precision rounds down") << 12.3449 << "12.34";
+        QTest::newRow("negative") << -7.125 << "-7.13";
+        QTest::newRow("negative that rounds to nothing") << -0.004 << "0.00";
+        QTest::newRow("large") << 123456789012.34 << "123456789012.34";
+    }
+    void amountText()
+    {
+        QFETCH(double, amount);
+        QTEST(billing::amountText(amount), "text");
+    }
+
     void workedTimeline()
     {
         billingtest::Site s;
@@ -74,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(refNums(s).isEmpty());
 
         passAt(s, at(12, 2, 23), log);
-        QCOMPARE(log.text(), head + QStringLiteral("...Charged room R1 at rate:1500----\r\n"));
+        QCOMPARE(log.text(), head + QStringLiteral("...Charged room R1 at rate:1500.00----\r\n"));
         QCOMPARE(refNums(s), QStringList{QStringLiteral("12/01/2024")});
         QCOMPARE(lastCharged(s), at(12, 2, 22));
 
@@ -106,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(r.rowsInserted, 3);
         QCOMPARE(refNums(s), (QStringList{QStringLiteral("12/01/2024"), QStringLiteral("12/02/2024"), QStringLiteral("12/03/2024")}));
         QCOMPARE(lastCharged(s), at(12, 4, 10, 30));
-        QVERIFY(log.text().endsWith(QStringLiteral("...Charged room R1 at rate:1500----\r\n")));
+        QVERIFY(log.text().endsWith(QStringLiteral("...Charged room R1 at rate:1500.00----\r\n")));
         // The same pass again inserts nothing.
         QCOMPARE(passAt(s, at(12, 4, 11), log).rowsInserted, 0);
         QCOMPARE(refNums(s).size(), 3);
@@ -142,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(passAt(s, at(12, 2, 11), log).rowsInserted, 1);
         QCOMPARE(s.value(QStringLiteral("SELECT Amount FROM Billing..tbBillDailyBill")).toDouble(), amount);
         QCOMPARE(s.value(QStringLiteral("SELECT RevenueID FROM Billing..tbBillDailyBill")).toString(), code);
-        QVERIFY(log.text().contains(QStringLiteral("at rate:") + billing::numberText(amount)));
+        QVERIFY(log.text().contains(QStringLiteral("at rate:") + billing::amountText(amount)));
     }
 
     void dischargeDay_data()
@@ -155,10 +176,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("refNum");
         const QDateTime sameDay = at(12, 5, 8);
         QTest::newRow("no notice") << false << QVariant() << "...Skipped elapsed hours:7" << 0 << sameDay << "";
-        QTest::newRow("notice pending") << true << QVariant() << "...Charged room R1 at rate:800" << 1 << sameDay << "12/05/2024";
+        QTest::newRow("notice pending") << true << QVariant() << "...Charged room R1 at rate:800.00" << 1 << sameDay << "12/05/2024";
         QTest::newRow("already billed") << true << QVariant(at(12, 5, 9)) << "...Already has billed date." << 0 << sameDay << "";
         // The billed date only matters on the day count 0; a full period due is charged.
-        QTest::newRow("already billed, a day due") << true << QVariant(at(12, 5, 9)) << "...Charged room R1 at rate:800" << 1
+        QTest::newRow("already billed, a day due") << true << QVariant(at(12, 5, 9)) << "...Charged room R1 at rate:800.00" << 1
                                                    << at(12, 4, 8) << "12/04/2024";
     }
     void dischargeDay()
@@ -221,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(refNums(s).isEmpty());
         QCOMPARE(lastCharged(s), at(10, 4, 8));
         QVERIFY(log.text().contains(QStringLiteral("P2\t10/2/2024 8:00:00 AM\tR1\t Last charged: 10/9/2024 8:00:00 AM"
-                                                   "...Charged room R1 at rate:800----\r\n")));
+                                                   "...Charged room R1 at rate:800.00----\r\n")));
         QCOMPARE(lastCharged(s, QStringLiteral("P2")), at(10, 9, 8));
 
         billing::resetLastCharged(s.conn, QStringLiteral("10/1/2024"));
@@ -327,9 +348,9 @@ private Q_SLOTS:
         sim.run(QStringLiteral("P1"));
         QCOMPARE(sim.total(), 2000.0);
         QCOMPARE(entries.first(), QStringLiteral("Admitted 12/1/2024 10:00:00 AM Discharged 12/3/2024 12:00:00 PM"));
-        QCOMPARE(entries.mid(1, 2), (QStringList{QStringLiteral("P1\tRB\t12/01/2024\t12/2/2024\tD\t1000\tR1"),
-                                                 QStringLiteral("P1\tRB\t12/01/2024\t12/3/2024\tD\t1000\tR1")}));
-        QCOMPARE(entries.last(), QStringLiteral("RoomChagesTotal 2000"));
+        QCOMPARE(entries.mid(1, 2), (QStringList{QStringLiteral("P1\tRB\t12/01/2024\t12/2/2024\tD\t1000.00\tR1"),
+                                                 QStringLiteral("P1\tRB\t12/01/2024\t12/3/2024\tD\t1000.00\tR1")}));
+        QCOMPARE(entries.last(), QStringLiteral("RoomChagesTotal 2000.00"));
         QVERIFY(refNums(s).isEmpty());
         QVERIFY(lastCharged(s).isNull());
         // Without a discharge date the simulation fails instead of running for ever.

@@ -9,5 +9,5 @@ struct CapturedLog : LogView {
     QString content;
     QString text() const override { return content; }
     void setText(const QString &t) override { content = t; }
-    void showAndBringToFront() override {}
+    void showWithoutFocus() override {}
 };

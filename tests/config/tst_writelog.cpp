@@ -14,10 +14,10 @@ class tst_writelog : public QObject {
 
     struct FakeLogView : LogView {
         QString content;
-        int broughtToFront = 0;
+        int shown = 0;
         QString text() const override { return content; }
         void setText(const QString &t) override { content = t; }
-        void showAndBringToFront() override { ++broughtToFront; }
+        void showWithoutFocus() override { ++shown; }
     };
 
     const QString hyphens = QString(47, u'-');
@@ -47,7 +47,7 @@ private Q_SLOTS:
         setLogViewProvider([&view] { return &view; });
         WriteLog(QStringLiteral("entry"), append);
         QCOMPARE(view.content, expected);
-        QCOMPARE(view.broughtToFront, 1);
+        QCOMPARE(view.shown, 1);
     }
 
     void separatorIs47Hyphens()
