@@ -3,6 +3,7 @@
 
 #include "app/WindowRegistry.h"
 #include "app/frmLog.h"
+#include "app/modWin.h"
 #include "config/Settings.h"
 #include "config/SharedConnection.h"
 #include "config/Val.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLocale>
+#include <QShortcut>
 #include <QTimer>
 #include <QVersionNumber>
 
@@ -50,6 +52,15 @@ frmUpdate::frmUpdate(QWidget *parent)
     m_ui->fraPlsWait->setVisible(false);
     m_ui->fraInfo->setVisible(false);
     m_ui->lblUpdatesAvail->setVisible(false);
+    // The notice, the wait frame and "View Script" come and go with each check and each
+    // selection; they keep their room so the buttons stay under the pointer. A notice longer
+    // than its four lines scrolls inside it.
+    for (QWidget *w : std::initializer_list<QWidget *>{m_ui->fraInfo, m_ui->fraPlsWait, m_ui->cmdViewScript, m_ui->lblUpdatesAvail})
+        keepPlaceWhenHidden(w);
+    const int line = m_ui->lblINFO->fontMetrics().lineSpacing();
+    m_ui->scrInfo->setFixedHeight(4 * line + 4);
+    m_ui->lblSignature->setMinimumHeight(2 * line);
+    m_ui->lblSignature->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     connect(m_ui->cmdGetUpdates, &QPushButton::clicked, this, &frmUpdate::cmdGetUpdates_Click);
     connect(m_ui->cmdUpdate, &QPushButton::clicked, this, &frmUpdate::cmdUpdate_Click);
@@ -59,6 +70,7 @@ frmUpdate::frmUpdate(QWidget *parent)
     connect(m_ui->cmdReGetUpdate, &QPushButton::clicked, this, &frmUpdate::cmdReGetUpdate_Click);
     connect(m_ui->cmdEditUpdatesFile, &QPushButton::clicked, this, &frmUpdate::cmdEditUpdatesFile_Click);
     connect(m_ui->cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, m_ui->cmdClose, &QPushButton::click);
     connect(m_ui->chkAuto, &QCheckBox::clicked, this, &frmUpdate::chkAuto_Click);
     connect(m_ui->chkManualUpdate, &QCheckBox::clicked, this, &frmUpdate::chkManualUpdate_Click);
     connect(m_ui->chkScriptsOnly, &QCheckBox::toggled, this, [this](bool on) { m_work.chkScriptsOnly = on; });

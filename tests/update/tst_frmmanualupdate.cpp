@@ -1,4 +1,5 @@
 #include "ManualUpdateFiles.h"
+#include "WindowKeysAndLayout.h"
 
 #include "app/WindowRegistry.h"
 #include "app/frmLauncherBig.h"
@@ -119,11 +120,11 @@ private Q_SLOTS:
         }
         QCOMPARE(column(child<QTableWidget>(w, "lstDLLs"), 0), ComponentList::load().names);
         QCOMPARE(child<QTableWidget>(w, "lstDLLs")->rowCount(), 101);
-        QCOMPARE(child<QPushButton>(w, "chkCheckDate")->text(), QStringLiteral("Check Version"));
-        QCOMPARE(child<QPushButton>(w, "cmdCheckDLL")->text(), QStringLiteral("Check Version"));
-        QCOMPARE(child<QPushButton>(w, "cmdCheckDate_1")->text(), QStringLiteral("Check Date"));
-        QCOMPARE(child<QPushButton>(w, "cmdUpdate_0")->text(), QStringLiteral("Update"));
-        QCOMPARE(child<QCheckBox>(w, "chkAllFiles")->text(), QStringLiteral("Process All Files"));
+        QCOMPARE(child<QPushButton>(w, "chkCheckDate")->text(), QStringLiteral("Check &Version"));
+        QCOMPARE(child<QPushButton>(w, "cmdCheckDLL")->text(), QStringLiteral("Check &Version"));
+        QCOMPARE(child<QPushButton>(w, "cmdCheckDate_1")->text(), QStringLiteral("Check &Date"));
+        QCOMPARE(child<QPushButton>(w, "cmdUpdate_0")->text(), QStringLiteral("&Update"));
+        QCOMPARE(child<QCheckBox>(w, "chkAllFiles")->text(), QStringLiteral("&Process All Files"));
         QCOMPARE(child<QLabel>(w, "Label1")->text(), QStringLiteral("Double-click to download/update."));
         QVERIFY(update::sessionOpen());
     }
@@ -269,6 +270,27 @@ private Q_SLOTS:
         QCOMPARE(UpdateFixture::read(target + u'1'), QByteArray("old"));
         QCOMPARE(QFile::permissions(target), permissions);
         QVERIFY(site.log.content.contains(QStringLiteral("Done get. ") + QDir::toNativeSeparators(target)));
+    }
+
+    // Each tab's buttons have Alt letters of their own beside "Process All Files" and "Stop",
+    // and Tab walks each tab in reading order.
+    void keyboardOnEachTab_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("modules") << 0;
+        QTest::newRow("components") << 1;
+    }
+    void keyboardOnEachTab()
+    {
+        QFETCH(int, tab);
+        UpdateFixture site(m_server);
+        frmManualUpdate *w = open();
+        child<QTabWidget>(w, "SSTab1")->setCurrentIndex(tab);
+        settleLayouts();
+        QStringList problems = mnemonicProblems(w) + tabOrderProblems(w);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QVERIFY(tabChain(w).size() >= 5);
+        delete w;
     }
 
     void closingDuringACheckStopsItFirst()
