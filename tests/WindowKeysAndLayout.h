@@ -10,9 +10,13 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QStringList>
+#include <QStyle>
 #include <QTabWidget>
 #include <QWidget>
 
@@ -165,4 +169,82 @@ inline QStringList movedBetween(const Placement &before, const Placement &after)
                          .arg(now->x()).arg(now->y()).arg(now->width()).arg(now->height());
     }
     return moved;
+}
+
+// Room a window needs around its client area for the frame and title bar of a window manager.
+inline constexpr QSize WindowFrameAllowance(16, 48);
+
+// Captions and values a window does not show whole at its present size: a caption narrower
+// than its text, a wrapped text lower than its lines, a short value wider than its box. A
+// window smaller than its layout's minimum (a screen too small for it) shows up here.
+inline QStringList cutCaptions(QWidget *window)
+{
+    settleLayouts();
+    QStringList cut;
+    const auto report = [&cut](QWidget *w, const QString &text, int have, int need) {
+        cut << QStringLiteral("%1 \"%2\": %3 of %4 px").arg(controlName(w), text).arg(have).arg(need);
+    };
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->window() != window || insideScrollArea(w, window))
+            continue;
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (l->text().isEmpty())
+                continue;
+            if (l->wordWrap() && l->height() < l->heightForWidth(l->width()))
+                report(l, l->text(), l->height(), l->heightForWidth(l->width()));
+            else if (!l->wordWrap() && l->width() < l->minimumSizeHint().width())
+                report(l, l->text(), l->width(), l->minimumSizeHint().width());
+        } else if (auto *p = qobject_cast<QPushButton *>(w)) {
+            // A push button's own minimum width is wider than short captions ("..."): its
+            // text and margins are what must fit.
+            const int need = p->fontMetrics().size(Qt::TextShowMnemonic, p->text()).width()
+                + p->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, p);
+            if (!p->text().isEmpty() && p->width() < need)
+                report(p, p->text(), p->width(), need);
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+            if (!b->text().isEmpty() && b->width() < b->minimumSizeHint().width())
+                report(b, b->text(), b->width(), b->minimumSizeHint().width());
+        } else if (auto *list = qobject_cast<QListWidget *>(w)) {
+            // A short list of names (tables to pick from) shows each name whole.
+            for (int row = 0; row < list->count(); ++row) {
+                const int need = list->visualItemRect(list->item(row)).left()
+                    + list->fontMetrics().horizontalAdvance(list->item(row)->text());
+                if (need > list->viewport()->width())
+                    report(list, list->item(row)->text(), list->viewport()->width(), need);
+            }
+        } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            // Short values (a year, a date, a number) are read at a glance; long ones scroll.
+            const QString text = e->displayText();
+            const int need = e->fontMetrics().horizontalAdvance(text) + e->textMargins().left() + e->textMargins().right() + 8;
+            if (!text.isEmpty() && text.size() <= 12 && e->width() < need)
+                report(e, text, e->width(), need);
+        }
+    }
+    return cut;
+}
+
+// Sizes a window as a window manager would on a screen of `screen`: the window keeps its
+// size where it can, never smaller than its layout allows, never larger than the screen.
+inline void placeOnScreen(QWidget *window, QSize screen)
+{
+    settleLayouts();
+    const QSize room = screen - WindowFrameAllowance;
+    window->resize(window->size().expandedTo(window->minimumSizeHint()).boundedTo(room));
+    settleLayouts();
+}
+
+// The same on every page of every tab of the window (outer tabs are left on their last page,
+// so the pages of tabs inside them are seen too).
+inline QStringList cutCaptionsOnEveryTab(QWidget *window)
+{
+    QStringList cut = cutCaptions(window);
+    for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            for (const QString &c : cutCaptions(window))
+                if (!cut.contains(c))
+                    cut << tabs->tabText(page) + QStringLiteral(": ") + c;
+        }
+    }
+    return cut;
 }

@@ -10,12 +10,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QShortcut>
 
 frmFixDB::frmFixDB(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmFixDB>())
 {
     m_ui->setupUi(this);
     m_ui->sGrid->addItems(refnums::candidateTables());
+    // As wide as the longest table name in the window's font, so every name reads whole.
+    m_ui->sGrid->setFixedWidth(m_ui->sGrid->sizeHintForColumn(0) + 2 * m_ui->sGrid->frameWidth()
+                               + m_ui->sGrid->verticalScrollBar()->sizeHint().width());
     m_ui->txtTableName->setText(refnums::DefaultTable);
     m_rows = new RefNumGridModel(m_check, RefNumGridModel::Show::Rows, this);
     m_clashes = new RefNumGridModel(m_check, RefNumGridModel::Show::Clashes, this);

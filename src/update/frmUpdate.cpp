@@ -59,8 +59,16 @@ frmUpdate::frmUpdate(QWidget *parent)
         keepPlaceWhenHidden(w);
     const int line = m_ui->lblINFO->fontMetrics().lineSpacing();
     m_ui->scrInfo->setFixedHeight(4 * line + 4);
+    m_ui->scrInfo->viewport()->setAutoFillBackground(false);
+    m_ui->scrInfoContents->setAutoFillBackground(false);
     m_ui->lblSignature->setMinimumHeight(2 * line);
     m_ui->lblSignature->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The times and the countdown are read whole, in whatever font the window is shown in.
+    const QFontMetrics digits = m_ui->txtLastCheck->fontMetrics();
+    const int timeWidth = digits.horizontalAdvance(dateTimeText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)))) + 16;
+    m_ui->txtLastCheck->setMinimumWidth(timeWidth);
+    m_ui->txtCurrentDateTime->setMinimumWidth(timeWidth);
+    m_ui->txtLastCheckSecs->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("-00000")) + 16);
 
     connect(m_ui->cmdGetUpdates, &QPushButton::clicked, this, &frmUpdate::cmdGetUpdates_Click);
     connect(m_ui->cmdUpdate, &QPushButton::clicked, this, &frmUpdate::cmdUpdate_Click);

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -237,6 +238,41 @@ private Q_SLOTS:
         QCOMPARE(l->text(), text);
         QCOMPARE(l->buddy(), child<QWidget>(w, box.toLatin1().constData()));
         QVERIFY(l->isVisible());
+    }
+
+    // With the application font at 14 pt on a 1920x1080 screen, and with the normal font at a
+    // scale of 1.5 (the same screen seen as 1280x720), each window fits on the screen and shows
+    // every caption and value whole, on each of its tabs.
+    void wholeWithLargeFontsAndScales_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("points");   // 0: the normal font
+        QTest::addColumn<QSize>("screen");
+        for (const char *window : {"frmUpdateDB", "frmDoUpdate", "frmSQL", "frmFixDB", "frmAddScriptsFromTextFile"}) {
+            QTest::addRow("%s, 14 pt", window) << window << 14 << QSize(1920, 1080);
+            QTest::addRow("%s, scale 1.5", window) << window << 0 << QSize(1280, 720);
+        }
+    }
+    void wholeWithLargeFontsAndScales()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, points);
+        QFETCH(QSize, screen);
+        const QFont normal = QApplication::font();
+        const auto restore = qScopeGuard([&normal] { QApplication::setFont(normal); });
+        QFont font = normal;
+        if (points > 0)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        QWidget *w = showActive(window);
+        if (window == u"frmUpdateDB")
+            unlock(w);
+        placeOnScreen(w, screen);
+        const QSize needs = w->minimumSizeHint() + WindowFrameAllowance;
+        QVERIFY2(needs.width() <= screen.width() && needs.height() <= screen.height(),
+                 qPrintable(QStringLiteral("needs %1x%2").arg(needs.width()).arg(needs.height())));
+        const QStringList cut = cutCaptionsOnEveryTab(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
     // Typing the access code (each character hides or shows the frame), the blinking

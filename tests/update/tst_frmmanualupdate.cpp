@@ -11,7 +11,9 @@
 #include "update/UpdateWindows.h"
 #include "update/frmManualUpdate.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -291,6 +293,37 @@ private Q_SLOTS:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
         QVERIFY(tabChain(w).size() >= 5);
         delete w;
+    }
+
+    // With the application font at 14 pt on a 1920x1080 screen and with the normal font at a
+    // scale of 1.5 (the same screen seen as 1280x720), the window fits and shows every caption
+    // whole on both tabs.
+    void wholeWithLargeFontsAndScales_data()
+    {
+        QTest::addColumn<int>("points");   // 0: the normal font
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("14 pt") << 14 << QSize(1920, 1080);
+        QTest::newRow("scale 1.5") << 0 << QSize(1280, 720);
+    }
+    void wholeWithLargeFontsAndScales()
+    {
+        QFETCH(int, points);
+        QFETCH(QSize, screen);
+        const QFont normal = QApplication::font();
+        const auto restore = qScopeGuard([&normal] { QApplication::setFont(normal); });
+        QFont font = normal;
+        if (points > 0)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        UpdateFixture site(m_server);
+        frmManualUpdate *w = open();
+        placeOnScreen(w, screen);
+        const QSize needs = w->minimumSizeHint() + WindowFrameAllowance;
+        QVERIFY2(needs.width() <= screen.width() && needs.height() <= screen.height(),
+                 qPrintable(QStringLiteral("needs %1x%2").arg(needs.width()).arg(needs.height())));
+        const QStringList cut = cutCaptionsOnEveryTab(w);
+        delete w;
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
     void closingDuringACheckStopsItFirst()

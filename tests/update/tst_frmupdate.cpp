@@ -9,6 +9,7 @@
 #include "platform/ProcessLauncher.h"
 #include "update/frmUpdate.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -392,6 +394,42 @@ private Q_SLOTS:
         expectUnmoved("a script selected");
         list2->setCurrentRow(0);
         expectUnmoved("a file selected");
+    }
+
+    // After a failed check, with the application font at 14 pt on a 1920x1080 screen and with
+    // the normal font at a scale of 1.5 (the same screen seen as 1280x720), the window fits on
+    // the screen and shows every caption and value whole: the notice, the times, the countdown.
+    void wholeWithLargeFontsAndScales_data()
+    {
+        QTest::addColumn<int>("points");   // 0: the normal font
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("14 pt") << 14 << QSize(1920, 1080);
+        QTest::newRow("scale 1.5") << 0 << QSize(1280, 720);
+    }
+    void wholeWithLargeFontsAndScales()
+    {
+        QFETCH(int, points);
+        QFETCH(QSize, screen);
+        const QFont normal = QApplication::font();
+        const auto restore = qScopeGuard([&normal] { QApplication::setFont(normal); });
+        QFont font = normal;
+        if (points > 0)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        UpdateFixture site(m_server);
+        update::updateServer().txtip = QStringLiteral("127.0.0.1:%1").arg(UpdateFixture::closedPort());
+        auto w = window();
+        child<QCheckBox>(w.get(), "chkAuto")->setChecked(true);
+        m_clock.advanceSecs(1);
+        w->Timer1_Timer();   // the countdown and the time now
+        child<QPushButton>(w.get(), "cmdGetUpdates")->click();
+        QVERIFY(child<QGroupBox>(w.get(), "fraInfo")->isVisible());
+        placeOnScreen(w.get(), screen);
+        const QSize needs = w->minimumSizeHint() + WindowFrameAllowance;
+        QVERIFY2(needs.width() <= screen.width() && needs.height() <= screen.height(),
+                 qPrintable(QStringLiteral("needs %1x%2").arg(needs.width()).arg(needs.height())));
+        const QStringList cut = cutCaptions(w.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
     // Escape is "Close"; each button and box has an Alt letter of its own, and the labels lead
