@@ -2,12 +2,12 @@
 # Takes the pictures of the database-update and program-update windows on the demo site:
 #   database-update-unlocked.png        after the access code 316k, the update server's new
 #                                       scripts listed
-#   database-update.png                 the same, locked again
+#   database-update.png                 the same, locked again (at 1280x800 only)
 #   program-update-failed-check.png     after "Check for Updates" found no update server
 # each at 1280x800, and with -1.5x at QT_SCALE_FACTOR=1.5 on a 1920x1080 screen.
 # Usage: scripts/shots-update.sh [OUTDIR]       (default: docs)
-# FONT_DPI=149 renders the fonts as a 14 pt system font would (Qt's QT_FONT_DPI) for a look
-# at large fonts; the pictures in docs/ are taken without it.
+# The admin window's buttons are pressed by their places: if that window's layout changes,
+# the two places in press below change with it.
 # Needs: apt-get install -y --no-install-recommends xvfb openbox xdotool imagemagick
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,8 +49,7 @@ shoot() {   # screen size, scale factor, suffix of the file names
     openbox >/dev/null 2>&1 &
     pids+=($!)
     sleep 2   # the window manager up before any window is activated
-    env XDG_CONFIG_HOME="$config" QT_SCALE_FACTOR="$scale" ${FONT_DPI:+QT_FONT_DPI=$FONT_DPI} \
-        build/norvix-studio demo "$work/site" >/dev/null 2>&1 &
+    env XDG_CONFIG_HOME="$config" QT_SCALE_FACTOR="$scale" build/norvix-studio demo "$work/site" >/dev/null 2>&1 &
     local app=$!
     pids+=($app)
 
@@ -74,9 +73,11 @@ shoot() {   # screen size, scale factor, suffix of the file names
     sleep 2
     xdotool windowactivate --sync "$db"
     import -window "$db" "$out/database-update-unlocked$suffix.png"
-    xdotool key BackSpace          # locked again; the listing stays
-    sleep 1
-    import -window "$db" "$out/database-update$suffix.png"
+    if [ -z "$suffix" ]; then
+        xdotool key BackSpace      # locked again; the listing stays
+        sleep 1
+        import -window "$db" "$out/database-update.png"
+    fi
 
     press "$admin" 535 466
     local update
