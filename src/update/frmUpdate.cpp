@@ -244,6 +244,9 @@ void frmUpdate::List2_Click()
 void frmUpdate::enableUpdateButtons(bool enable)
 {
     if (!enable) {
+        QWidget *focus = focusWidget();
+        if (focus == m_ui->cmdUpdate || focus == m_ui->cmdUpdateAll || focus == m_ui->cmdGetUpdates)
+            m_focusBeforeWork = focus;
         m_ui->cmdUpdate->setEnabled(false);
         m_ui->cmdUpdateAll->setEnabled(false);
         m_ui->cmdGetUpdates->setEnabled(false);
@@ -252,6 +255,10 @@ void frmUpdate::enableUpdateButtons(bool enable)
     m_ui->cmdGetUpdates->setEnabled(true);
     m_ui->cmdUpdate->setEnabled(true);
     m_ui->cmdUpdateAll->setEnabled(!m_work.List2.isEmpty());
+    if (m_focusBeforeWork) {
+        (m_focusBeforeWork->isEnabled() ? m_focusBeforeWork.data() : m_ui->cmdGetUpdates)->setFocus();
+        m_focusBeforeWork = nullptr;
+    }
 }
 
 void frmUpdate::showPlsWait(bool visible)

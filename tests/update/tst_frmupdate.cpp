@@ -437,6 +437,7 @@ private Q_SLOTS:
     void keyboard()
     {
         UpdateFixture site(m_server);
+        publish("1|x|Lab|FILE|lab\\a.exe\r\n");
         QPointer<frmUpdate> w = window().release();
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->activateWindow();
@@ -447,6 +448,12 @@ private Q_SLOTS:
         QVERIFY(tabChain(w).size() >= 10);
         for (const char *label : {"Label1", "Label2", "Label3", "Label4", "Label6", "Label7", "Label8"})
             QVERIFY2(child<QLabel>(w, label)->buddy(), label);
+        // Alt+C checks, and the keyboard stays on the button (it is disabled while it works).
+        auto *check = child<QPushButton>(w, "cmdGetUpdates");
+        check->setFocus();
+        QTest::keyClick(check, Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(child<QListWidget>(w, "List2")->count(), 1);
+        QCOMPARE(w->focusWidget(), check);
         auto *list = child<QListWidget>(w, "List2");
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Escape);
