@@ -5,13 +5,14 @@
 // once per file, and its millions of problems must not be kept. Reference: the same run with
 // the small catalogue. Figures: the real command's wall time and peak resident size (wait4).
 #include "ChildRun.h"
+#include "QuietQtMain.h"
+#include "ScriptServerProcess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -21,7 +22,7 @@ constexpr int CatalogueLines = 3000000;
 
 struct Site {
     QTemporaryDir dir;
-    QProcess server;
+    ScriptServerProcess server;
     QString address;
     QString error;
 
@@ -42,22 +43,9 @@ struct Site {
         m.write(manifest);
         m.close();
 
-        server.setProgram(QStringLiteral("python3"));
-        server.setArguments({QStringLiteral(NORVIX_SOURCE_DIR "/tests/update/update_server.py"), QStringLiteral("--root"),
-                             dir.filePath(QStringLiteral("site"))});
-        server.start();
-        QByteArray line;
-        while (!line.contains('\n') && server.waitForReadyRead(10000))
-            line += server.readAllStandardOutput();
-        if (line.startsWith("PORT "))
-            address = QStringLiteral("127.0.0.1:") + QString::fromLatin1(line.mid(5).trimmed());
-        else
-            error = QStringLiteral("the test server did not start: ") + QString::fromLocal8Bit(server.readAllStandardError());
-    }
-    ~Site()
-    {
-        server.kill();
-        server.waitForFinished(5000);
+        if (server.start(QStringLiteral("update/update_server.py"), {QStringLiteral("--root"), dir.filePath(QStringLiteral("site"))},
+                         &error))
+            address = QStringLiteral("127.0.0.1:%1").arg(server.port());
     }
 
     // A program folder with the shipped catalogue followed by `badLines` bad lines, written
@@ -130,9 +118,5 @@ BENCHMARK(BM_ApplyAllHugeCatalogue)->Iterations(3)->UseManualTime()->Unit(benchm
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runQuietQtBenchmarks(argc, argv);
 }

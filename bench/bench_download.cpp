@@ -9,6 +9,7 @@
 #include "update/UpdateServerSettings.h"
 
 #include "QuietQtMain.h"
+#include "ScriptServerProcess.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +50,7 @@ void resetPeak()
 
 struct Site {
     QTemporaryDir dir;
-    QProcess server;
+    ScriptServerProcess server;
     int port = 0;
     QString error;
 
@@ -67,21 +68,9 @@ struct Site {
         f.close();
         QDir().mkpath(dir.filePath(QStringLiteral("launcher")));
 
-        server.setProgram(QStringLiteral("python3"));
-        server.setArguments({QStringLiteral(NORVIX_SOURCE_DIR "/tests/update/update_server.py"), QStringLiteral("--root"),
-                             dir.filePath(QStringLiteral("site"))});
-        server.start();
-        QByteArray line;
-        while (!line.contains('\n') && server.waitForReadyRead(10000))
-            line += server.readAllStandardOutput();
-        port = line.startsWith("PORT ") ? line.mid(5).trimmed().toInt() : 0;
-        if (port == 0)
-            error = QStringLiteral("the test server did not start: ") + QString::fromLocal8Bit(server.readAllStandardError());
-    }
-    ~Site()
-    {
-        server.kill();
-        server.waitForFinished(5000);
+        if (server.start(QStringLiteral("update/update_server.py"), {QStringLiteral("--root"), dir.filePath(QStringLiteral("site"))},
+                         &error))
+            port = server.port();
     }
 };
 

@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include "QuietQtMain.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -89,11 +91,4 @@ BENCHMARK(BM_FixRefNumsRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runQuietQtBenchmarks(argc, argv); }

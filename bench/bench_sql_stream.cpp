@@ -7,6 +7,8 @@
 #include "db/Connection.h"
 #include "db/SampleHospital.h"
 
+#include "QuietQtMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -61,11 +63,4 @@ BENCHMARK(BM_SqlFiveMillionRows)->Iterations(3)->UseManualTime()->Unit(benchmark
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runQuietQtBenchmarks(argc, argv); }

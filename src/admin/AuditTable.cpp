@@ -6,6 +6,7 @@ void AuditTable::reset(const QStringList &columnHeaders)
 {
     headers = columnHeaders;
     widths = QVector<int>(headers.size(), DefaultWidth);
+    amounts = QVector<bool>(headers.size(), false);
     rows.clear();
 }
 

@@ -19,13 +19,15 @@ struct AuditTable {
 
     QStringList headers;
     QVector<int> widths;
+    QVector<bool> amounts;   // per column: money amounts (two decimals), shown right-aligned
     QVector<AuditRow> rows;
 
     int columnCount() const { return int(headers.size()); }
     int rowCount() const { return int(rows.size()); }
 
-    // Empties the table and gives it these columns, each DefaultWidth wide.
+    // Empties the table and gives it these columns, each DefaultWidth wide and holding text.
     void reset(const QStringList &columnHeaders);
+    bool isAmount(int column) const { return amounts.value(column, false); }
     // Appends a row, padded or cut to the table's columns, with no colours; returns its index.
     int appendRow(QStringList cells);
     QString cell(int row, int column) const;

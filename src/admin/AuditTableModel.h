@@ -4,8 +4,9 @@
 
 #include <QAbstractTableModel>
 
-// An audit table for a grid or a printed report: text cells, painted backgrounds, and each
-// column's width in twips under WidthTwipsRole of the horizontal header.
+// An audit table for a grid or a printed report: text cells (amounts right-aligned with two
+// decimals), painted backgrounds with a text colour that reads on them, and each column's
+// width in twips under WidthTwipsRole of the horizontal header.
 class AuditTableModel : public QAbstractTableModel {
 public:
     static constexpr int WidthTwipsRole = Qt::UserRole + 1;

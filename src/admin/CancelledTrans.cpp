@@ -4,6 +4,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/FieldText.h"
+#include "platform/AmountText.h"
 
 #include <QHash>
 
@@ -180,6 +181,7 @@ AuditBuildResult buildCancelledTrans(db::Connection &c, const CancelledTransOpti
     table.reset(cancelledTransHeaders());
     table.widths[TransDate] = table.widths[PaymentFor] = table.widths[Status] = 2100;
     table.widths[EncoderID] = 2000;
+    table.amounts[Amount] = true;
     AuditBuildResult result;
     const auto query = cancelledTransQuery(options, &result.error);
     if (!query)
@@ -198,7 +200,7 @@ AuditBuildResult buildCancelledTrans(db::Connection &c, const CancelledTransOpti
         const auto addRow = [&](const db::Row &r) {
             const QString paymentFor = Fields::text(r, at->paymentFor);
             const int row = table.appendRow({Fields::text(r, at->transDate), Fields::text(r, at->revenueId),
-                                             Fields::text(r, at->amount), paymentFor, QString(),
+                                             platform::amountText(Fields::text(r, at->amount)), paymentFor, QString(),
                                              Fields::text(r, at->particulars), Fields::text(r, at->host),
                                              employee(Fields::text(r, at->encoder)), employee(Fields::text(r, at->cancelledBy)),
                                              employee(Fields::text(r, at->user)), QString(), Fields::text(r, at->cancelDate)});

@@ -1,5 +1,6 @@
 #include "admin/GridReport.h"
 
+#include "platform/TextContrast.h"
 
 #include <QAbstractItemModel>
 #include <QFont>
@@ -12,6 +13,8 @@
 #include <cmath>
 
 namespace {
+
+const QColor HeaderBackground(225, 225, 225);
 
 struct Layout {
     QVector<int> columns;       // model columns shown
@@ -112,17 +115,41 @@ Layout layOut(QPagedPaintDevice &device, const QAbstractItemModel &model, const 
     return l;
 }
 
-void drawCell(QPainter &p, const Layout &l, int i, int top, const QString &text, const QVariant &background)
+// What a cell shows: its text, where the text sits, and the colours (an invalid background
+// leaves the paper white).
+struct CellLook {
+    QString text;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QColor background;
+    QColor foreground;
+};
+
+CellLook look(const QVariant &text, const QVariant &alignment, const QVariant &background, const QVariant &foreground)
+{
+    CellLook c;
+    c.text = text.toString();
+    if (alignment.isValid())
+        c.alignment = Qt::Alignment(alignment.toInt());
+    if (background.isValid() && background.canConvert<QColor>())
+        c.background = background.value<QColor>();
+    // The model's text colour, else the one that reads on the background.
+    c.foreground = foreground.isValid() && foreground.canConvert<QColor>()
+        ? foreground.value<QColor>()
+        : platform::readableTextColour(c.background.isValid() ? c.background : QColor(Qt::white));
+    return c;
+}
+
+void drawCell(QPainter &p, const Layout &l, int i, int top, const CellLook &c)
 {
     const QRect cell(l.left.at(i), top, l.width.at(i), l.rowHeight);
-    if (background.canConvert<QColor>() && background.isValid())
-        p.fillRect(cell, background.value<QColor>());
+    if (c.background.isValid())
+        p.fillRect(cell, c.background);
     p.setPen(QPen(QColor(96, 96, 96), 0));
     p.drawRect(cell);
-    p.setPen(QPen(Qt::black, 0));
+    p.setPen(QPen(c.foreground, 0));
     const int pad = l.rowHeight / 6;
     const QRect inner = cell.adjusted(pad, 0, -pad, 0);
-    p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+    p.drawText(inner, c.alignment, p.fontMetrics().elidedText(c.text, Qt::ElideRight, inner.width()));
 }
 
 void drawPage(QPainter &p, const Layout &l, const QAbstractItemModel &model, const GridReportHeading &heading,
@@ -142,9 +169,11 @@ void drawPage(QPainter &p, const Layout &l, const QAbstractItemModel &model, con
     y = l.headingHeight;
 
     p.setFont(l.bold);
-    for (int i = 0; i < l.columns.size(); ++i)
-        drawCell(p, l, i, y, model.headerData(l.columns.at(i), Qt::Horizontal, Qt::DisplayRole).toString(),
-                 QColor(225, 225, 225));
+    for (int i = 0; i < l.columns.size(); ++i) {
+        const int c = l.columns.at(i);
+        drawCell(p, l, i, y, look(model.headerData(c, Qt::Horizontal, Qt::DisplayRole),
+                                  model.headerData(c, Qt::Horizontal, Qt::TextAlignmentRole), HeaderBackground, {}));
+    }
     y += l.rowHeight;
 
     p.setFont(l.body);
@@ -153,7 +182,8 @@ void drawPage(QPainter &p, const Layout &l, const QAbstractItemModel &model, con
     for (int r = first; r < last; ++r, y += l.rowHeight) {
         for (int i = 0; i < l.columns.size(); ++i) {
             const QModelIndex at = model.index(r, l.columns.at(i));
-            drawCell(p, l, i, y, model.data(at, Qt::DisplayRole).toString(), model.data(at, Qt::BackgroundRole));
+            drawCell(p, l, i, y, look(model.data(at, Qt::DisplayRole), model.data(at, Qt::TextAlignmentRole),
+                                      model.data(at, Qt::BackgroundRole), model.data(at, Qt::ForegroundRole)));
         }
     }
     p.drawText(QRect(0, l.pageHeight - l.rowHeight, l.pageWidth, l.rowHeight), Qt::AlignHCenter | Qt::AlignVCenter,

@@ -87,7 +87,7 @@ bool recreateAdminUser(db::Connection &c, platform::Dialogs &dialogs)
         t.commit();
     });
     if (done)
-        dialogs.message(QStringLiteral("Done."));
+        dialogs.message(AdminUserRecreatedText);
     return done;
 }
 

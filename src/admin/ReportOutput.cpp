@@ -24,8 +24,16 @@ ReportOutput *fallback = nullptr;
 
 } // namespace
 
+PdfReportOutput::PdfReportOutput(QString path, const QPageLayout &layout) : m_path(std::move(path)), m_layout(layout) {}
+
+QPageLayout PdfReportOutput::a4Landscape()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+}
+
 bool PdfReportOutput::print(const QString &title, const Painter &paint, QString *error)
 {
+    m_written.clear();
     platform::OutputFile file = platform::OutputFile::named(m_path);
     if (!file.open()) {
         if (error)
@@ -37,8 +45,7 @@ bool PdfReportOutput::print(const QString &title, const Painter &paint, QString 
         pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("NORVIX Management Studio"));
         pdf.setResolution(300);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
-                                      QPageLayout::Millimeter));
+        pdf.setPageLayout(m_layout);
         if (!paint(pdf, error)) {
             // A device that refused the bytes is the reason a page could not be started.
             if (error && file.device().error() != QFileDevice::NoError)
@@ -52,6 +59,7 @@ bool PdfReportOutput::print(const QString &title, const Painter &paint, QString 
             *error = file.errorString();
         return false;
     }
+    m_written = m_path;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
 #include <functional>
 
@@ -15,16 +16,22 @@ public:
     // cancelled.
     using Painter = std::function<bool(QPagedPaintDevice &device, QString *error)>;
     virtual bool print(const QString &title, const Painter &paint, QString *error) = 0;
+    // The PDF file the last successful print wrote; empty when it went to a printer.
+    virtual QString writtenFile() const { return {}; }
 };
 
-// An A4 landscape PDF at `path`, replaced only when the whole report was written; a pipe or a
-// device there is written in place.
+// A PDF at `path` (A4 landscape unless another page layout is given), replaced only when the
+// whole report was written; a pipe or a device there is written in place.
 class PdfReportOutput : public ReportOutput {
 public:
-    explicit PdfReportOutput(QString path) : m_path(std::move(path)) {}
+    explicit PdfReportOutput(QString path, const QPageLayout &layout = a4Landscape());
     bool print(const QString &title, const Painter &paint, QString *error) override;
+    QString writtenFile() const override { return m_written; }
+    static QPageLayout a4Landscape();
 private:
     QString m_path;
+    QPageLayout m_layout;
+    QString m_written;
 };
 
 // The output reports go to: the one installed with setReportOutput, else the program's

@@ -3,8 +3,10 @@
 #include "ui_frmAdminTools.h"
 
 #include "admin/AuditPanel.h"
+#include "admin/FitToText.h"
 #include "admin/HospitalRecord.h"
 #include "admin/JobScripts.h"
+#include "admin/KeepPlaceWhenHidden.h"
 #include "admin/MaintenanceActions.h"
 #include "app/WindowRegistry.h"
 #include "app/frmLauncherBig.h"
@@ -22,6 +24,7 @@
 #include "update/UpdateServerSettings.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -35,11 +38,14 @@ void showError(const std::exception &e) { ask().message(db::errorDescription(e))
 frmAdminTools::frmAdminTools(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmAdminTools>())
 {
     m_ui->setupUi(this);
-    // The audit reports (with their date range) live on their own tab.
-    m_ui->layAudit->addWidget(new AuditPanel(m_ui->tabAudit));
-    m_ui->sstab2->setVisible(false);
     for (QWidget *w : serverFields())
         w->setVisible(false);
+    // The code box sits where the tabs appear, and the tabs and the update-server fields keep
+    // their room while hidden: unlocking and showing the fields move nothing.
+    keepPlaceWhenHidden(m_ui->sstab2);
+    for (QWidget *w : serverFields())
+        keepPlaceWhenHidden(w);
+    m_ui->fraRight->raise();
     m_ui->lblUpdate->installEventFilter(this);
     m_ui->lblChangeServer->installEventFilter(this);
     m_timer1 = new QTimer(this);
@@ -47,6 +53,11 @@ frmAdminTools::frmAdminTools(QWidget *parent) : QWidget(parent), m_ui(std::make_
     m_timer1->setInterval(500);
     wire();
     load();
+    // The room the loaded values asked for reaches the window now: a hidden panel's layouts
+    // would keep their first figures, and the window would grow on unlocking.
+    for (QLayout *l : m_ui->sstab2->findChildren<QLayout *>())
+        l->invalidate();
+    m_ui->sstab2->setVisible(false);
     m_timer1->start();
 }
 
@@ -140,7 +151,10 @@ void frmAdminTools::wireMaintenance()
 {
     connect(m_ui->cmdUpdateModule, &QPushButton::clicked, this,
             [] { admin::updateModule(platform::programFolder(), ask()); });
+    // Both drop what is there before writing it again: the operator confirms once.
     connect(m_ui->cmdCreateIndex, &QPushButton::clicked, this, [] {
+        if (!ask().yesNo(admin::RebuildIndexesQuestion, QStringLiteral("Drop/Create Indexes")))
+            return;
         OpenDB();
         admin::rebuildNurseLogBookIndexes(shared::connection(), ask());
     });
@@ -150,7 +164,8 @@ void frmAdminTools::wireMaintenance()
             WriteLog(QStringLiteral("Database not opened"));
             return;
         }
-        admin::recreateAdminUser(shared::connection(), ask());
+        if (ask().yesNo(admin::RecreateAdminUserQuestion, QStringLiteral("re-Create Admin User (8)")))
+            admin::recreateAdminUser(shared::connection(), ask());
     });
     connect(m_ui->cmdDefaultListView, &QPushButton::clicked, this, [this] {
         admin::addDefaultListView(UpdateServerConn(), settings::updateServer(), m_ui->txtPayrollDB->text(), m_payrollTable, ask());
@@ -179,6 +194,14 @@ void frmAdminTools::load()
         }
     }
     m_ui->txtDBCon->setText(shared::connectionString());
+    // The stored values show whole, within the screen; a longer one shows its start.
+    const int screenWidth = screen() ? screen()->availableGeometry().width() : 1280;
+    for (QLineEdit *value : {m_ui->txtHospName, m_ui->txtAccessRightsPW, m_ui->txtPayrollDB}) {
+        widenToShow(value, value->text(), screenWidth / 3);
+        value->setCursorPosition(0);
+    }
+    widenToShow(m_ui->txtDBCon, m_ui->txtDBCon->text(), screenWidth / 2);
+    m_ui->txtDBCon->setCursorPosition(0);
 
     m_payrollTable = settings::payrollTable();
     if (m_payrollTable == u"tbCMaster")

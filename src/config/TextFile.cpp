@@ -37,29 +37,53 @@ QByteArray readBytes(const QString &path)
 
 QStringList readLines(const QString &path)
 {
-    const QByteArray bytes = readBytes(path);
     QStringList lines;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        qsizetype stop = end;
-        if (stop > start && bytes.at(stop - 1) == '\r')
-            --stop;
-        lines.append(QString::fromLatin1(bytes.constData() + start, stop - start));
-        start = end + 1;
-    }
+    forEachLine(path, [&lines](const QString &line) { lines.append(line); });
     return lines;
 }
 
 QStringList readLinesCreating(const QString &path)
 {
+    QStringList lines;
+    forEachLineCreating(path, [&lines](const QString &line) { lines.append(line); });
+    return lines;
+}
+
+void forEachLine(const QString &path, const std::function<void(const QString &line)> &take)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
+        fail(f, path, true);
+    // One buffer for every line: a list of millions of lines costs no allocation per line
+    // beyond the text handed on. A line longer than the buffer is gathered in `longLine`.
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    QByteArray longLine;
+    for (qint64 n; (n = f.readLine(buffer.data(), buffer.size())) > 0;) {
+        QByteArrayView line(buffer.constData(), n);
+        if (!line.endsWith('\n') && !f.atEnd()) {
+            longLine.append(line);
+            continue;
+        }
+        if (!longLine.isEmpty())
+            line = longLine.append(line);
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        take(QString::fromLatin1(line));
+        longLine.clear();
+    }
+    if (f.error() != QFileDevice::NoError)
+        throw ConfigError(f.errorString());
+}
+
+void forEachLineCreating(const QString &path, const std::function<void(const QString &line)> &take)
+{
     if (!QFile::exists(path)) {
         createEmpty(path);
-        return {};
+        return;
     }
-    return readLines(path);
+    forEachLine(path, take);
 }
 
 namespace {

@@ -106,11 +106,7 @@ ScriptReader::Status ScriptReader::next(QByteArray *batch)
                 m_batch.append('\n');
             if (endsWithGo(m_batch))
                 m_batch.chop(3);
-            if (m_batch.size() > m_max)
-                return Status::TooLarge;
-            batch->swap(m_batch);
-            m_batch.clear();
-            return Status::Batch;
+            return handOver(batch);
         }
         if (m_batch.isEmpty())
             m_batchLine = m_line;
@@ -137,12 +133,17 @@ ScriptReader::Status ScriptReader::next(QByteArray *batch)
         if (!endsWithGo(m_batch))
             continue;
         m_batch.chop(3);
-        if (m_batch.size() > m_max)
-            return Status::TooLarge;
-        batch->swap(m_batch);
-        m_batch.clear();
-        return Status::Batch;
+        return handOver(batch);
     }
+}
+
+ScriptReader::Status ScriptReader::handOver(QByteArray *batch)
+{
+    if (m_batch.size() > m_max)
+        return Status::TooLarge;
+    batch->swap(m_batch);
+    m_batch.clear();
+    return Status::Batch;
 }
 
 } // namespace db

@@ -26,6 +26,8 @@ public:
     qint64 batchLine() const { return m_batchLine; }
 
 private:
+    // Gives the batch read so far to the caller, or refuses it when it passed the limit.
+    Status handOver(QByteArray *batch);
     bool fill();   // false at the end of the input or at a read error
 
     QIODevice &m_in;

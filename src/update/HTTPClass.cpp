@@ -2,11 +2,14 @@
 
 #include "app/SharedState.h"
 #include "update/DownloadProgress.h"
+#include "update/SpeedFloor.h"
+#include "update/TransferFailure.h"
 
 #include <QAuthenticator>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLocale>
 #include <QNetworkAccessManager>
@@ -148,6 +151,11 @@ bool HTTPClass::OpenHTTP(const QString &Server, int Port, const QString &UserNam
     return true;
 }
 
+QString HTTPClass::serverName() const
+{
+    return m_port == 80 ? m_host : QStringLiteral("%1:%2").arg(m_host).arg(m_port);
+}
+
 void HTTPClass::CloseHTTP()
 {
     m_manager.reset();
@@ -220,6 +228,17 @@ bool HTTPClass::run(Transfer &t)
     bool reading = false;
     qint64 length = 1;
     qint64 received = 0;
+    // What arrived and when, for the speed floor and to tell silence from other failures.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 arrived = 0;
+    qint64 lastArrivalMs = 0;
+    update::SpeedFloor floor(m_lowSpeedLimit, m_lowSpeedTime);
+    const auto fail = [&](const QString &why) {
+        failed = true;
+        m_error = why;
+        loop.quit();
+    };
 
     QObject::connect(m_manager.get(), &QNetworkAccessManager::authenticationRequired, &context,
                      [&](QNetworkReply *r, QAuthenticator *auth) {
@@ -236,9 +255,15 @@ bool HTTPClass::run(Transfer &t)
         return status >= 200 && status < 300;
     };
     auto onHeaders = [&] {
-        if (headersSeen)
+        // No status line: the server never answered, which finished() tells in its words.
+        if (headersSeen || !reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             return;
         headersSeen = true;
+        if (const QString tooLarge = update::headersTooLarge(*reply, serverName()); !tooLarge.isEmpty()) {
+            failed = true;
+            m_error = tooLarge;
+            return;
+        }
         if (!statusOk()) {
             failed = true;
             m_error = QStringLiteral("HTTP %1 %2")
@@ -266,7 +291,10 @@ bool HTTPClass::run(Transfer &t)
             if (chunk.isEmpty())
                 break;
             if (t.sink->write(chunk) != chunk.size()) {
+                // The sink says why (a full disk, more than the file may hold).
                 failed = true;
+                m_error = t.sink->errorString().isEmpty() ? QStringLiteral("the file could not be written")
+                                                           : t.sink->errorString();
                 break;
             }
             received += chunk.size();
@@ -276,6 +304,8 @@ bool HTTPClass::run(Transfer &t)
             update::downloadProgress().setDownloaded(wholeOrNothing(double(counted) / double(length) * 100.0 - 1.0)
                                              + QStringLiteral("% "));
             QCoreApplication::processEvents();
+            if (failed)
+                break;
         }
         reading = false;
         if (failed || cancelled)
@@ -298,16 +328,51 @@ bool HTTPClass::run(Transfer &t)
         }
         drain();
     });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &context, [&](qint64 bytesReceived, qint64) {
+        arrived = bytesReceived;
+        lastArrivalMs = clock.elapsed();
+    });
+    // A redirect that was not followed ends on its 3xx status, which is not the cause.
+    const auto answerCounts = [&] {
+        const QNetworkReply::NetworkError error = reply->error();
+        if (error != QNetworkReply::TooManyRedirectsError && error != QNetworkReply::InsecureRedirectError)
+            onHeaders();
+    };
+    const auto failWithCause = [&] {
+        if (!failed)
+            fail(update::describeTransferFailure(*reply, serverName(), headersSeen, clock.elapsed() - lastArrivalMs,
+                                                 m_transferTimeoutMs));
+    };
     QObject::connect(reply, &QNetworkReply::finished, &context, [&] {
-        onHeaders();
+        answerCounts();
         if (t.sink && !failed)
             drain();
-        if (reply->error() != QNetworkReply::NoError && !failed) {
-            failed = true;
-            m_error = reply->errorString();
-        }
+        if (reply->error() != QNetworkReply::NoError)
+            failWithCause();
         loop.quit();
     });
+    // An error ends the request at once: after some (a body that does not decompress) the
+    // network layer never finishes the reply.
+    QObject::connect(reply, &QNetworkReply::errorOccurred, &context, [&] {
+        const auto settle = [&] {
+            answerCounts();
+            failWithCause();
+        };
+        if (reading)   // drain() is on the stack: settle once it has returned
+            QTimer::singleShot(0, &context, settle);
+        else
+            settle();
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &context, [&] { lastArrivalMs = clock.elapsed(); });
+
+    QTimer speedWatch;
+    if (floor.enabled()) {
+        QObject::connect(&speedWatch, &QTimer::timeout, &context, [&] {
+            if (!failed && floor.tooSlow(clock.elapsed(), arrived))
+                fail(floor.message());
+        });
+        speedWatch.start(floor.checkIntervalMs());
+    }
 
     // Cancel is pressed while the window waits for data too, not only between chunks.
     QTimer cancelWatch;
@@ -322,6 +387,7 @@ bool HTTPClass::run(Transfer &t)
     }
     loop.exec();
     cancelWatch.stop();
+    speedWatch.stop();
     if (!reply->isFinished()) {
         // Cancelled, refused, or all that was wanted were the headers: stop the transfer here.
         QObject::disconnect(reply, nullptr, &context, nullptr);

@@ -38,8 +38,18 @@ public:
     bool isOpen() const { return m_open; }
     // How long the server may stay silent during a request before it is given up (60 s at first).
     void setTransferTimeout(int milliseconds) { m_transferTimeoutMs = milliseconds; }
+    // The slowest a transfer may go: a request that brings fewer than bytesPerSecond on average
+    // over `seconds` is given up (1 KB/s over 60 s at first; 0 turns it off).
+    void setLowSpeedLimit(qint64 bytesPerSecond, int seconds)
+    {
+        m_lowSpeedLimit = bytesPerSecond;
+        m_lowSpeedTime = seconds;
+    }
+    // "host", or "host:port" when the port is not 80: how messages name the server.
+    QString serverName() const;
     // Why the last OpenHTTP or request failed, in the words of the network layer or the
-    // server ("Connection refused", "HTTP 404 Not Found"); empty after a success.
+    // server ("Connection refused", "HTTP 404 Not Found", "host:port: too many redirects", or
+    // the sink's own error string when it refused the bytes); empty after a success.
     QString errorString() const { return m_error; }
 
     // One request for the server path File; returns the body, "" on failure (the
@@ -76,6 +86,8 @@ private:
     QString m_host;
     int m_port = 80;
     int m_transferTimeoutMs = 60000;
+    qint64 m_lowSpeedLimit = 1024;
+    int m_lowSpeedTime = 60;
     QString m_user;
     QString m_password;
     std::unique_ptr<QNetworkAccessManager> m_manager;

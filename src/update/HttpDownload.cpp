@@ -4,8 +4,10 @@
 #include "config/ConfigError.h"
 #include "config/WriteLog.h"
 #include "config/TextFile.h"
+#include "platform/DeferredStopSignals.h"
 #include "platform/OutputFile.h"
 #include "platform/ProgramFolder.h"
+#include "update/BoundedSink.h"
 #include "update/DownloadProgress.h"
 #include "update/HTTPClass.h"
 #include "update/ManifestPath.h"
@@ -31,6 +33,14 @@ std::unique_ptr<HTTPClass> &client()
 }
 bool g_sessionOpen = false;
 QString g_lastFailure;
+bool g_lastFailureLocal = false;
+
+// The settings are read at the moment of use, as the server's name is.
+void applyLimits(HTTPClass &http)
+{
+    const auto &server = update::updateServer();
+    http.setLowSpeedLimit(server.lowSpeedLimit, server.lowSpeedTime);
+}
 
 // Passes what is written on to a file and keeps the SHA-256 of it.
 class HashingSink : public QIODevice {
@@ -46,6 +56,8 @@ protected:
         const qint64 written = m_to.write(data, size);
         if (written > 0)
             m_hash.addData(QByteArrayView(data, written));
+        if (written != size)
+            setErrorString(m_to.errorString());   // why the file refused the bytes
         return written;
     }
 
@@ -102,6 +114,7 @@ namespace update {
 HTTPClass *httpClient() { return client().get(); }
 bool sessionOpen() { return g_sessionOpen; }
 QString lastFailure() { return g_lastFailure; }
+bool lastFailureIsLocal() { return g_lastFailureLocal; }
 void setSessionOpen(bool open) { g_sessionOpen = open; }
 
 QString rootFolder()
@@ -150,9 +163,11 @@ void OpenUpdateServer()
         g_sessionOpen = true;
 }
 
-bool HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &expectedSha256, QString *backupMade)
+bool HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &expectedSha256, QString *backupMade,
+                 DownloadSize size)
 {
     g_lastFailure.clear();
+    g_lastFailureLocal = false;
     QString why;
     const QString target = update::localTarget(RemotePath, &why);
     if (target.isEmpty()) {
@@ -173,6 +188,10 @@ bool HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
     update::downloadProgress().showWindow();
     update::HideWaitWindow hide;
     shared::setDownloadCancelled(false);
+    applyLimits(*client());
+    // Declared before the file: a stop signal cancels the transfer, the temporary file goes,
+    // and only then does the signal end the process.
+    const platform::DeferredStopSignals stopSignals([] { shared::setDownloadCancelled(true); });
 
     // The body goes to a fresh temporary file beside the target (see platform::OutputFile),
     // hashed on its way, and takes the target's place only when it is whole and right.
@@ -182,12 +201,24 @@ bool HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
         removeFolders(madeFolders);
         throw ConfigError(out.errorString());
     }
+    const auto &server = update::updateServer();
+    const QString tooLarge = QStringLiteral("the update server sent more than %1 for %2")
+                                 .arg(update::sizeText(size.bytes), update::printablePath(RemotePath));
+    update::BoundedSink bounded(out.device(), QFileInfo(target).absolutePath(), server.diskReserve, size.bytes, tooLarge);
     QByteArray sha256;
     {
-        HashingSink sink(out.device());
+        HashingSink sink(bounded);
         QString method = QStringLiteral("GET");
         client()->SendRequestTo(update::requestPath(RemotePath), method, sink, true);
         sha256 = sink.sha256();
+    }
+    g_lastFailureLocal = shared::requestFailed() && bounded.diskFull();
+    if (!shared::requestFailed() && size.exact && bounded.written() != size.bytes) {
+        g_lastFailure = QStringLiteral("the update server sent %1 for %2 where the update list says %3")
+                            .arg(update::sizeText(bounded.written()), update::printablePath(RemotePath),
+                                 update::sizeText(size.bytes));
+        WriteLog(g_lastFailure);
+        shared::setRequestFailed(true);
     }
     if (!shared::requestFailed() && !expectedSha256.isEmpty() && sha256 != expectedSha256.toLower()) {
         g_lastFailure = QStringLiteral("The SHA-256 of ") + QDir::toNativeSeparators(target)
@@ -198,6 +229,8 @@ bool HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
     if (shared::requestFailed()) {
         if (g_lastFailure.isEmpty())
             g_lastFailure = client()->errorString();
+        if (stopSignals.signalled())
+            g_lastFailure = QStringLiteral("stopped by a signal");
         WriteLog(QStringLiteral("Request Fail"));
         out.cancel();
         removeFolders(madeFolders);
@@ -213,7 +246,11 @@ bool HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &e
         // A file that is not in place was not installed, whatever arrived.
         if (!backup.isEmpty())
             QFile::rename(backup, target);
-        g_lastFailure = QStringLiteral("Cannot replace ") + out.errorString();
+        // The last of the file goes out at the commit: a disk that fills then is said as such.
+        g_lastFailure = (update::diskFullFor(QFileInfo(target).absolutePath(), 0) ? QStringLiteral("the disk is full: ")
+                                                                                 : QString())
+            + QStringLiteral("Cannot replace ") + out.errorString();
+        g_lastFailureLocal = true;
         WriteLog(g_lastFailure);
         shared::setRequestFailed(true);
         return false;
@@ -231,6 +268,7 @@ QString HttpGetFileDate(const QString &RemotePath)
         return QString();
     }
     update::downloadProgress().showWindow();
+    applyLimits(*client());
     QString method = QStringLiteral("GET");
     const QString date = client()->GetFileDate(update::requestPath(RemotePath), method, QString(), true);
     if (shared::requestFailed())

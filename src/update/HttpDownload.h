@@ -30,8 +30,17 @@ void OpenUpdateServer();
 // made executable. True when the file is in place; shared::requestFailed() tells the same and
 // is set on every way out. `backupMade` receives the name the old file was kept under.
 // Throws ConfigError when the temporary file cannot be written.
+//
+// Bounded: the transfer is given up below the settings' speed floor, the body is refused past
+// `size` and when the disk would keep less free than the settings' reserve (then the reason
+// says the disk is full and lastFailureIsLocal() is true). SIGTERM or SIGINT during the
+// download cancel it, throw its temporary file away and then end the process as they ask.
+struct DownloadSize {
+    qint64 bytes = -1;    // < 0: no limit
+    bool exact = false;   // the body must have exactly that many bytes, not only at most
+};
 bool HttpGetFile(const QString &RemotePath, bool KeepBackup, const QByteArray &expectedSha256 = QByteArray(),
-                 QString *backupMade = nullptr);
+                 QString *backupMade = nullptr, DownloadSize size = {});
 
 // The remote file's modification date ("mm/dd/yyyy hh:mm:ss") or "". Does not open the
 // session itself.
@@ -63,6 +72,8 @@ bool sessionOpen();
 // Why the last HttpGetFile failed (the network layer's or the server's words, a refused path,
 // a hash that does not match); empty after a success.
 QString lastFailure();
+// The last HttpGetFile failed on this side (the disk), not because of the server.
+bool lastFailureIsLocal();
 void setSessionOpen(bool open);
 
 } // namespace update

@@ -66,16 +66,31 @@ QString resolveUnderRoot(const QString &root, const QString &relativePath, QStri
     return resolved;
 }
 
-QByteArray manifestSha256(const QString &line)
+namespace {
+// The value of the first field after the fifth that `field` matches whole; empty when none does.
+QString fieldValue(const QString &line, const QRegularExpression &field)
 {
-    static const QRegularExpression field(QStringLiteral("^\\s*sha256=([0-9A-Fa-f]{64})\\s*$"));
     const QStringList fields = line.split(u'|');
     for (qsizetype i = 5; i < fields.size(); ++i) {
         const QRegularExpressionMatch m = field.match(fields.at(i));
         if (m.hasMatch())
-            return m.captured(1).toLower().toLatin1();
+            return m.captured(1);
     }
-    return QByteArray();
+    return QString();
+}
+} // namespace
+
+QByteArray manifestSha256(const QString &line)
+{
+    static const QRegularExpression field(QStringLiteral("^\\s*sha256=([0-9A-Fa-f]{64})\\s*$"));
+    return fieldValue(line, field).toLower().toLatin1();
+}
+
+qint64 manifestSize(const QString &line)
+{
+    static const QRegularExpression field(QStringLiteral("^\\s*size=([0-9]{1,18})\\s*$"));
+    const QString value = fieldValue(line, field);
+    return value.isEmpty() ? -1 : value.toLongLong();
 }
 
 } // namespace update

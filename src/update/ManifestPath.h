@@ -21,4 +21,8 @@ QString printablePath(const QString &path);
 // Those fields are otherwise free text, so anything else there is left alone.
 QByteArray manifestSha256(const QString &line);
 
+// The size in bytes a manifest line gives its file in one of its fields after the fifth,
+// written "size=" and decimal digits (blanks around the field ignored); -1 when none does.
+qint64 manifestSize(const QString &line);
+
 } // namespace update

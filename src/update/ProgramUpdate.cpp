@@ -46,6 +46,13 @@ QString idOf(const QString &line)
 
 void letEventsRun() { QCoreApplication::processEvents(); }
 
+// A line's size= is the exact size of what it fetches.
+DownloadSize sizeOf(const QString &line)
+{
+    const qint64 size = manifestSize(line);
+    return {size, size >= 0};
+}
+
 } // namespace
 
 ProgramUpdate::ProgramUpdate(UpdateView *view) : m_view(view ? view : &m_noView) {}
@@ -83,15 +90,16 @@ void ProgramUpdate::LoadInstalledUpdates()
 void ProgramUpdate::LoadManifest()
 {
     fraInfoVisible = false;
-    for (const QString &line : textfile::readLinesCreating(manifestPath())) {
+    // Line by line: only what is listed is kept, whatever the size of the list.
+    textfile::forEachLineCreating(manifestPath(), [this](const QString &line) {
         if (isBlank(line))
-            continue;
+            return;
         if (chkScriptsOnly && !line.contains(QLatin1String("|SCRIPT|")))
-            continue;
+            return;
         if (isInstalled(idOf(line)))
-            continue;
+            return;
         List2.append(line);
-    }
+    });
     if (List2.isEmpty()) {
         fraInfoVisible = true;
         lblINFO = QStringLiteral("No new updates.");
@@ -134,13 +142,15 @@ void ProgramUpdate::GetUpdates()
 {
     m_view->enableUpdateButtons(false);
     List2.clear();
-    const bool fetched = HttpGetFile(ManifestRemotePath, true);
+    const bool fetched = HttpGetFile(ManifestRemotePath, true, QByteArray(), nullptr, {updateServer().manifestLimit, false});
     // "No new updates." would be a false all-clear when the server was never asked.
     const QString server = updateServer().txtip.trimmed();
     QString notice = fetched               ? QString()
+        : lastFailureIsLocal() ? QStringLiteral("The update list from %1 could not be saved: %2.").arg(server, lastFailure())
         : sessionOpen() ? QStringLiteral("The update server %1 did not give the update list: %2").arg(server, lastFailure())
                         : QStringLiteral("The update server %1 could not be reached: %2").arg(server, lastFailure());
-    if (!fetched)
+    // Where the server is set helps only when the server is the cause.
+    if (!fetched && !lastFailureIsLocal())
         notice += (notice.endsWith(u'.') ? QStringLiteral(" ") : QStringLiteral(". ")) + WhereServerIsSet;
     if (!fetched)
         failures.append(notice);
@@ -180,6 +190,11 @@ void ProgramUpdate::reportInterrupted()
         m_view->logFront(text);
         failures.append(text);
     }
+}
+
+QString ProgramUpdate::downloadFailed() const
+{
+    return QStringLiteral("Download failed: ") + m_line + QStringLiteral(" (") + lastFailure() + u')';
 }
 
 UpdateOutcome ProgramUpdate::finish(UpdateOutcome outcome)
@@ -227,9 +242,9 @@ UpdateOutcome ProgramUpdate::ProcessUpdate(int Index, UpdateList list, bool Appl
         }
 
         if (kind == QLatin1String("FILE")) {
-            if (!HttpGetFile(path, true, sha256)) {
+            if (!HttpGetFile(path, true, sha256, nullptr, sizeOf(m_line))) {
                 // Not recorded: the next check offers it again.
-                failures.append(QStringLiteral("Download failed: ") + m_line);
+                failures.append(downloadFailed());
                 return finish(UpdateOutcome::DownloadFailed);
             }
             const bool restart = isLauncherPath(path);
@@ -276,12 +291,12 @@ UpdateOutcome ProgramUpdate::runScript(int Index, UpdateList list, bool Apply, c
     }
     m_view->logFront(QStringLiteral("Getting script..."));
     letEventsRun();
-    const bool fetched = HttpGetFile(path, false, sha256);
+    const bool fetched = HttpGetFile(path, false, sha256, nullptr, sizeOf(m_line));
     m_view->showPlsWait(true);
     if (!fetched) {
         // Running whatever an earlier fetch left at the target would record a script that
-        // never ran; the log already says why.
-        failures.append(QStringLiteral("Download failed: ") + m_line);
+        // never ran.
+        failures.append(downloadFailed());
         return finish(UpdateOutcome::DownloadFailed);
     }
     shared::scriptText() = ReadTextFileAt(target);

@@ -93,6 +93,8 @@ public:
 
 private:
     UpdateOutcome finish(UpdateOutcome outcome);
+    // "Download failed: " with the line being processed and why.
+    QString downloadFailed() const;
     // Lists every script cut short in an earlier run among the failures.
     void reportInterrupted();
     UpdateOutcome runScript(int Index, UpdateList list, bool Apply, const QString &path, const QString &target,

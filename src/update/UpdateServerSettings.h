@@ -12,6 +12,13 @@ struct UpdateServerSettings {
     QString pass = QStringLiteral("tolbun");
     QString txtfldrname = QStringLiteral("apps");   // server folder below the site root
 
+    // What the server may make a workstation do. A transfer bringing fewer than lowSpeedLimit
+    // bytes a second on average over lowSpeedTime seconds is given up (0 turns that off).
+    qint64 lowSpeedLimit = 1024;
+    int lowSpeedTime = 60;
+    qint64 manifestLimit = qint64(16) * 1024 * 1024;   // the largest update list taken
+    qint64 diskReserve = qint64(256) * 1024 * 1024;    // free space a download must leave on its disk
+
     // The host name a site gives its update server in its own name service.
     static inline const QString DefaultHost = QStringLiteral("norvixupdate");
 

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QStringList>
 
@@ -77,5 +78,14 @@ inline QString sampleSite()
 // The sample month of cancellations.
 inline const QString SampleStart = QStringLiteral("11/12/2026");
 inline const QString SampleEnd = QStringLiteral("12/12/2026");
+
+// The text of a PDF file, as pdftotext lays it out.
+inline QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 } // namespace audittest

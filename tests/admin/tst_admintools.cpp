@@ -3,9 +3,11 @@
 // fields, the windows it opens and the jobs tab.
 
 #include "AdminSite.h"
+#include "WindowChecks.h"
 #include "config/SiteFixture.h"
 
 #include "admin/AdminWindows.h"
+#include "admin/MaintenanceActions.h"
 #include "admin/frmAdminTools.h"
 #include "app/WindowRegistry.h"
 #include "app/frmLauncherBig.h"
@@ -14,6 +16,7 @@
 #include "platform/Clock.h"
 #include "update/UpdateServerSettings.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -360,6 +363,171 @@ private Q_SLOTS:
         fx->dialogs.shown.clear();
         child<QPushButton>(w.get(), QStringLiteral("cmdCreateAdminUser"))->click();
         QVERIFY(fx->log.content.startsWith(QStringLiteral("Database not opened")));
+    }
+
+    std::unique_ptr<frmAdminTools> unlockedWindow()
+    {
+        auto w = adminWindow();
+        w->timer1()->stop();
+        w->resize(1000, 640);
+        w->show();
+        QTest::keyClicks(child<QLineEdit>(w.get(), QStringLiteral("txtPW")), QStringLiteral("731"));
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+    // The captions as designed, whatever letter the mnemonic underlines.
+    void captionsKeepTheirText_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        const char *rows[][2] = {
+            {"chkAdminPC", "Admin Computer (auto-open this window)"}, {"chkUpdatePatientsBill", "Update patients total estimated bill"},
+            {"chkRA", "Room Accomodation Charging"}, {"chkAutoUpdate", "Auto Update Database @2AM"}, {"chkAuto", "Auto-Update"},
+            {"chkFileExists", "Check Module File Exits"}, {"cmsSaveHospInfo", "Save Hosp. Info"}, {"cmdSave", "Save"},
+            {"optP", "Personell - PMaster"}, {"optC", "Payroll - CMaster"}, {"cmdSaveDB", "Save DB Con"}, {"cmdConnect", "Connect"},
+            {"cmdUpdate", "NORVIX Update"}, {"cmdDBUpdate", "DB Update"}, {"cmdFixDB", "Fix DB"}, {"cmdManualUpdate", "Update Modules"},
+            {"cmdSQL", "SQL"}, {"cmdClose", "Close"}, {"cmdListJobs", "List Server Jobs"}, {"cmdAddJob", "Add Job"},
+            {"cmdExecJob", "Add / Execute"}, {"cmdRemoveJob", "Remove Job"}, {"cmdUpdateModule", "Update Module"},
+            {"cmdCreateIndex", "Drop/Create Indexes"}, {"cmdCreateAdminUser", "re-Create Admin User (8)"},
+            {"cmdDefaultListView", "Default List Views"}, {"cmdCancelledTrans", "Show Cancelled Trans"}, {"cmdPrintCancelled", "Print"},
+            {"cmdRecentLogin", "Recent Logins"}, {"cmdPrint", "Print"}};
+        for (const auto &r : rows)
+            QTest::newRow(r[0]) << r[0] << r[1];
+    }
+    void captionsKeepTheirText()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        auto w = adminWindow();
+        QCOMPARE(child<QAbstractButton>(w.get(), button)->text().remove(u'&'), caption);
+    }
+
+    // On every tab, each captioned button a person sees has an Alt+letter of its own, each
+    // input has a label, and Tab walks the controls in reading order.
+    void keyboard_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("Settings") << 0;
+        QTest::newRow("Jobs") << 1;
+        QTest::newRow("Audit") << 2;
+        QTest::newRow("Maintenance") << 3;
+    }
+    void keyboard()
+    {
+        QFETCH(int, tab);
+        auto w = unlockedWindow();
+        child<QTabWidget>(w.get(), QStringLiteral("sstab2"))->setCurrentIndex(tab);
+        // The update-server fields too, when they are shown.
+        QTest::mouseDClick(child<QLabel>(w.get(), QStringLiteral("lblUpdate")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(windowcheck::mnemonicProblems(w.get()), QStringList());
+        QCOMPARE(windowcheck::unlabelledInputs(w.get()), QStringList());
+        QCOMPARE(windowcheck::tabChain(w.get()), windowcheck::readingOrder(w.get()));
+        QVERIFY(windowcheck::tabChain(w.get()).size() >= 5);
+    }
+
+    void keyboardLocked()
+    {
+        auto w = adminWindow();
+        w->show();
+        QCOMPARE(windowcheck::tabChain(w.get()), (QStringList{"txtPW", "cmdClose"}));
+    }
+
+    // Unlocking, and showing and hiding the update-server fields, move nothing and do not
+    // resize the window.
+    void nothingMoves()
+    {
+        auto w = adminWindow();
+        w->timer1()->stop();
+        w->resize(1, 1);   // as small as it lets itself be: any room the tabs lack would show
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const QSize size = w->size();
+        const auto place = [&w](const char *name) {
+            QWidget *c = child<QWidget>(w.get(), QLatin1String(name));
+            return QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size());
+        };
+        const QRect tabs = place("sstab2"), close = place("cmdClose"), code = place("fraRight");
+        QTest::keyClicks(child<QLineEdit>(w.get(), QStringLiteral("txtPW")), QStringLiteral("731"));
+        QCoreApplication::processEvents();
+        QCOMPARE(w->size(), size);
+        QCOMPARE(place("sstab2"), tabs);
+        QCOMPARE(place("cmdClose"), close);
+        QVERIFY(tabs.contains(code.topLeft()));   // the code box sat where the tabs came
+
+        const QStringList before = windowcheck::geometries(w.get());
+        auto *label = child<QLabel>(w.get(), QStringLiteral("lblUpdate"));
+        QTest::mouseDClick(label, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(child<QWidget>(w.get(), QStringLiteral("txtip"))->isVisible());
+        QCOMPARE(windowcheck::geometries(w.get()), before);
+        QTest::mouseDClick(label, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(windowcheck::geometries(w.get()), before);
+    }
+
+    // What the two destructive repairs leave behind: the indexes of the nurse log book and
+    // the administrator's rows, one line.
+    QString repairState()
+    {
+        db::Connection &c = site();
+        QStringList state;
+        c.setDefaultDatabase(QStringLiteral("STATION"));
+        db::Recordset rs = c.openRecordset(QStringLiteral(
+            "select name from sys.indexes where object_id = (select object_id from sys.objects where name = 'tbnurselogbook')"));
+        for (; !rs.eof(); rs.moveNext())
+            if (!rs.field(0).isNull())
+                state << rs.field(0).toString();
+        state.sort();
+        for (const char *table : {"tbpasswordmaster", "tbpasswordmain"})
+            state << c.scalar(QStringLiteral("select count(*) from password..%1 where employeeid='8'").arg(QLatin1String(table))).toString();
+        return state.join(u' ');
+    }
+
+    void destructiveRepairsAskOnce_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<QStringList>("texts");   // a text ending in "*" is the start of the text shown
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("indexes, No") << "cmdCreateIndex" << false << QStringList{admin::RebuildIndexesQuestion} << false;
+        QTest::newRow("indexes, Yes") << "cmdCreateIndex" << true
+                                      << QStringList{admin::RebuildIndexesQuestion,
+                                                     QStringLiteral("Indexes rebuilt on Station..tbNurseLogBook. Dropped: *")}
+                                      << true;
+        QTest::newRow("admin user, No") << "cmdCreateAdminUser" << false << QStringList{admin::RecreateAdminUserQuestion} << false;
+        // The account's procedure lives on SQL Server: the embedded engine refuses it and the
+        // old rows stay (the server's answer is in tst_adminunits).
+        QTest::newRow("admin user, Yes") << "cmdCreateAdminUser" << true
+                                         << QStringList{admin::RecreateAdminUserQuestion, QStringLiteral("*needs Microsoft SQL Server*")}
+                                         << false;
+    }
+
+    void destructiveRepairsAskOnce()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, yes);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, changed);
+        // An index the rebuild drops, so that a rebuild shows.
+        site().execute(QStringLiteral("CREATE NONCLUSTERED INDEX [tbNurseLogBook_byTransDate] ON Station.dbo.tbNurseLogBook ([TransDate] ASC)"));
+        const QString before = repairState();
+        auto w = adminWindow();
+        fx->dialogs.shown.clear();
+        fx->dialogs.queue(yes ? platform::Answer::Yes : platform::Answer::No);
+        child<QPushButton>(w.get(), button)->click();
+        QCOMPARE(fx->dialogs.answersLeft(), 0);
+        const QStringList shown = fx->dialogs.texts();
+        QCOMPARE(shown.size(), texts.size());
+        QCOMPARE(fx->dialogs.shown.first().buttons, platform::Buttons::YesNo);
+        for (int i = 0; i < texts.size(); ++i)
+            QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(texts.at(i), QRegularExpression::UnanchoredWildcardConversion)
+                                        .prepend(u'^').append(u'$')).match(shown.at(i)).hasMatch(),
+                     qPrintable(shown.at(i)));
+        QCOMPARE(repairState() != before, changed);
+        if (changed)
+            QVERIFY(!repairState().contains(QStringLiteral("tbNurseLogBook_byTransDate")));
     }
 
     // The administration workstation: the launcher opens this window unlocked and checks

@@ -475,7 +475,7 @@ private Q_SLOTS:
         const QStringList first = server.texts();
         QVERIFY(admin::recreateAdminUser(c, m_dialogs));
         QCOMPARE(server.texts().mid(first.size()), first);
-        QCOMPARE(m_dialogs.texts(), (QStringList{"Done.", "Done."}));
+        QCOMPARE(m_dialogs.texts(), (QStringList{admin::AdminUserRecreatedText, admin::AdminUserRecreatedText}));
         QCOMPARE(first, (QStringList{
             "BEGIN TRAN",
             "delete from password..tbpasswordmaster where employeeid='8'",
@@ -529,7 +529,7 @@ private Q_SLOTS:
 
         QVERIFY(admin::rebuildNurseLogBookIndexes(c, m_dialogs));
         QCOMPARE(m_dialogs.texts(),
-                 QStringList{QStringLiteral("The indexes of Station..tbNurseLogBook were rebuilt. Dropped: %1. Created: "
+                 QStringList{QStringLiteral("Indexes rebuilt on Station..tbNurseLogBook. Dropped: %1. Created: "
                                             "tbNurseLogBook_byIDNum, tbNurseLogBook_byHospNum, tbNurseLogBook_byPatientType, "
                                             "tbNurseLogBook_byRefNumItemID.")
                                  .arg(before.isEmpty() ? QStringLiteral("none") : before.join(QStringLiteral(", ")))});
@@ -582,7 +582,7 @@ private Q_SLOTS:
         QCOMPARE(server.texts(), expected);
         if (failing.isEmpty()) {
             QCOMPARE(m_dialogs.texts(),
-                     QStringList{"The indexes of Station..tbNurseLogBook were rebuilt. Dropped: tbNurseLogBook_byHospNum, "
+                     QStringList{"Indexes rebuilt on Station..tbNurseLogBook. Dropped: tbNurseLogBook_byHospNum, "
                                  "odd]name. Created: tbNurseLogBook_byIDNum, tbNurseLogBook_byHospNum, "
                                  "tbNurseLogBook_byPatientType, tbNurseLogBook_byRefNumItemID."});
         } else {

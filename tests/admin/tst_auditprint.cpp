@@ -22,13 +22,7 @@ namespace {
 const QStringList Headers{"TransDate", "RevenueID", "Amount", "PaymentFor", "Status", "Particulars", "Host_Name",
                           "EncoderID", "CancelledBy", "UserID", "RequestNum", "CancelDate"};
 
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using audittest::pdfText;
 
 // RFC 4180 records: quoted fields may hold commas, quotes (doubled) and line breaks.
 QVector<QStringList> parseCsv(const QString &text)

@@ -1,13 +1,15 @@
 #include "config/ConfigError.h"
 #include "config/DBServerFile.h"
 #include "config/GetKeyValue.h"
+#include "config/TextFile.h"
 #include "config/clsINI.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-// The single-byte "name = value" files: clsINI, GetKeyValue, and the first field of DBServer.txt.
+// The single-byte "name = value" files: clsINI, GetKeyValue, and the first field of DBServer.txt;
+// and the lines of a text file as they are read one at a time.
 class tst_textfiles : public QObject {
     Q_OBJECT
 
@@ -32,6 +34,33 @@ private Q_SLOTS:
     {
         m_path = m_dir.filePath(QStringLiteral("%1.ini").arg(QTest::currentTestFunction()));
         QFile::remove(m_path);
+    }
+
+    void linesAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        const QByteArray atBuffer(64 * 1024 - 1, 'b');   // fills the reading buffer with no line end
+        const QByteArray longer(200 * 1024, 'c');
+        QTest::newRow("CR LF and LF") << QByteArray("a\r\nb\nc") << QStringList{"a", "b", "c"};
+        QTest::newRow("blank lines kept, no line after the last end") << QByteArray("\r\n\r\nx\r\n")
+                                                                   << QStringList{"", "", "x"};
+        QTest::newRow("CR at the very end") << QByteArray("a\r") << QStringList{"a"};
+        QTest::newRow("empty") << QByteArray() << QStringList{};
+        QTest::newRow("line that fills the buffer") << atBuffer + "\r\nnext" << QStringList{QString::fromLatin1(atBuffer), "next"};
+        QTest::newRow("line longer than the buffer") << "x\n" + longer + "\r\ny\n"
+                                                     << QStringList{"x", QString::fromLatin1(longer), "y"};
+        QTest::newRow("long unended last line") << longer << QStringList{QString::fromLatin1(longer)};
+        QTest::newRow("8-bit text") << QByteArray("caf\xE9\n") << QStringList{QStringLiteral("caf\u00E9")};
+    }
+    void linesAsRead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        writeFile(bytes);
+        QStringList read;
+        textfile::forEachLine(m_path, [&read](const QString &line) { read.append(line); });
+        QCOMPARE(read, lines);
     }
 
     void readINI_data()

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -113,6 +114,24 @@ private Q_SLOTS:
         QCOMPARE(grid->rowCount(), 6);
         QCOMPARE(sql->toPlainText().count(QStringLiteral(" For using NORVIX Official Indexes:")), 2);
         QCOMPARE(site.count(QStringLiteral("Patient_DATA..tbPatientImage")), 4500);   // nothing was run
+    }
+
+    // The instructions are long lines: the box wraps them at its width, so that none is cut
+    // at the right (a copied script keeps its own lines).
+    void indexInstructionsAreWhole()
+    {
+        SchemaSiteFixture site;
+        SchemaMaintenancePanel panel(site.env);
+        panel.resize(900, 560);
+        panel.show();
+        child<QTabWidget>(&panel, QStringLiteral("SSTab1"))->setCurrentIndex(4);
+        auto *sql = child<QPlainTextEdit>(&panel, QStringLiteral("txtSQL"));
+        QVERIFY(sql->toPlainText().contains(QStringLiteral("run it at a time when the database is not ")));
+        // The box lays its lines out once the events settle.
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTRY_COMPARE(sql->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(sql->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(sql->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
 
     void historyTablesAskFirst_data()

@@ -13,6 +13,14 @@ A path may start with one of these prefixes, which are removed before the file i
   /redirectaway/ answers 302 with the rest of the path on "localhost" (another host name
                 for the same server, so a request that followed it shows in the log)
   /echo         answers with the request itself (method, path, chosen headers, body)
+Hostile modes, for the limits of the client:
+  /trickle/     sends the body 8 bytes at a time, a quarter of a second apart (32 bytes/s)
+  /endless/     sends the file over and over without end (no Content-Length), as fast as
+                the client takes it
+  /close/       reads the request and closes the connection without answering
+  /bigheader/   answers 200 with a 10 MB header before the body
+  /loop/        answers 302 with its own path, for ever
+  /badgzip/     says the body is gzip-compressed and sends bytes that are not
 Every request is appended to --log as one JSON line. The chosen port (free, picked by the
 system) is printed on the first line of standard output as "PORT n".
 """
@@ -80,9 +88,22 @@ class Handler(BaseHTTPRequestHandler):
                 self.headers.get("Content-Type", ""), body.decode("latin-1"))
             return self.send_small(200, text.encode("latin-1"), "text/plain")
 
-        auth = slow = nolm = nolen = short = False
+        auth = slow = nolm = nolen = short = trickle = endless = bigheader = badgzip = False
         while True:
-            if path.startswith("/auth/"):
+            if path.startswith("/close/"):
+                self.close_connection = True
+                return
+            elif path.startswith("/loop/"):
+                return self.send_small(302, b"<html><body>moved</body></html>", extra={"Location": self.path})
+            elif path.startswith("/trickle/"):
+                trickle, path = True, path[8:]
+            elif path.startswith("/endless/"):
+                endless, path = True, path[8:]
+            elif path.startswith("/bigheader/"):
+                bigheader, path = True, path[10:]
+            elif path.startswith("/badgzip/"):
+                badgzip, path = True, path[8:]
+            elif path.startswith("/auth/"):
                 auth, path = True, path[5:]
             elif path.startswith("/slow/"):
                 slow, path = True, path[5:]
@@ -119,6 +140,12 @@ class Handler(BaseHTTPRequestHandler):
         size = os.path.getsize(local)
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
+        if bigheader:
+            self.send_header("X-Padding", "p" * (10 * 1024 * 1024))
+        if badgzip:
+            self.send_header("Content-Encoding", "gzip")
+        if endless:
+            return self.send_endless(local)
         if nolen:
             self.send_header("Connection", "close")
             self.close_connection = True
@@ -135,6 +162,12 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.flush()
                 self.close_connection = True
                 return
+            if trickle:
+                return self.send_trickle(f)
+            if badgzip:
+                junk = b"\x1f\x8b not gzip at all " * (size // 24 + 1)
+                self.wfile.write(junk[:size])
+                return
             if slow:
                 while True:
                     piece = f.read(16 * 1024)
@@ -149,6 +182,31 @@ class Handler(BaseHTTPRequestHandler):
                     self.connection.sendfile(f)
                 except (BrokenPipeError, ConnectionResetError):
                     pass
+
+    def send_trickle(self, f):
+        try:
+            while True:
+                piece = f.read(8)
+                if not piece:
+                    break
+                self.wfile.write(piece)
+                self.wfile.flush()
+                time.sleep(0.25)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def send_endless(self, local):
+        self.send_header("Connection", "close")
+        self.close_connection = True
+        self.end_headers()
+        with open(local, "rb") as f:
+            piece = f.read() or b"x"
+        piece = piece * max(1, (64 * 1024) // len(piece))
+        try:
+            while True:
+                self.wfile.write(piece)
+        except (BrokenPipeError, ConnectionResetError, OSError):
+            pass
 
     do_GET = handle_any
     do_POST = handle_any
