@@ -6,8 +6,6 @@
 #   program-update-failed-check.png     after "Check for Updates" found no update server
 # each at 1280x800, and with -1.5x at QT_SCALE_FACTOR=1.5 on a 1920x1080 screen.
 # Usage: scripts/shots-update.sh [OUTDIR]       (default: docs)
-# The admin window's buttons are pressed by their places: if that window's layout changes,
-# the two places in press below change with it.
 # Needs: apt-get install -y --no-install-recommends xvfb openbox xdotool imagemagick
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,17 +51,15 @@ shoot() {   # screen size, scale factor, suffix of the file names
     local app=$!
     pids+=($app)
 
-    # The admin window's "DB Update" and "NORVIX Update" buttons, by their places in its
-    # "Windows" group (at scale 1: 632,466 and 535,466 from the window's corner).
+    # The admin window's "DB Update" and "NORVIX Update" buttons, by their Alt letters.
     local admin
     admin=$(window "NORVIX Admin Tools")
     sleep 1
-    press() { # window, x and y at scale 1
+    press() { # window, keys
         xdotool windowactivate --sync "$1"
-        xdotool mousemove --window "$1" "$(awk -v s="$scale" -v v="$2" 'BEGIN { printf "%d", v * s }')" \
-            "$(awk -v s="$scale" -v v="$3" 'BEGIN { printf "%d", v * s }')" click 1
+        xdotool key "$2"
     }
-    press "$admin" 632 466
+    press "$admin" alt+d
     local db
     db=$(window "NORVIX Database Update")
     sleep 2
@@ -79,7 +75,7 @@ shoot() {   # screen size, scale factor, suffix of the file names
         import -window "$db" "$out/database-update.png"
     fi
 
-    press "$admin" 535 466
+    press "$admin" alt+n
     local update
     update=$(window "NORVIX Update Ver.")
     sleep 1
