@@ -157,8 +157,14 @@ SchemaMaintenancePanel *SchemaMaintenancePanel::addAsTab(QWidget *window, const 
         c.item = grid->takeAt(i);
         cells.prepend(c);
     }
-    for (const Cell &c : cells)
-        pageGrid->addItem(c.item, c.row, c.column, c.rowSpan, c.columnSpan);
+    // A row that is a layout of its own is added as one, so that it takes its spacing from
+    // the page again instead of laying its controls edge to edge.
+    for (const Cell &c : cells) {
+        if (QLayout *rowLayout = c.item->layout())
+            pageGrid->addLayout(rowLayout, c.row, c.column, c.rowSpan, c.columnSpan);
+        else
+            pageGrid->addItem(c.item, c.row, c.column, c.rowSpan, c.columnSpan);
+    }
     for (int r = 0; r < grid->rowCount(); ++r) {
         pageGrid->setRowStretch(r, grid->rowStretch(r));
         grid->setRowStretch(r, 0);

@@ -11,6 +11,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 
 frmDoUpdate::frmDoUpdate(DoUpdate &worker, QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::frmDoUpdate>()), m_worker(&worker)
@@ -97,6 +98,7 @@ void frmDoUpdate::wire()
     connect(m_ui->cmdAddScriptsFromText, &QPushButton::clicked, this,
             [] { windows::show(QStringLiteral("frmAddScriptsFromTextFile")); });
     connect(m_ui->cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, m_ui->cmdCancel, &QPushButton::click);
 }
 
 void frmDoUpdate::runUpdate(int index)

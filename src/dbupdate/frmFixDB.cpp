@@ -8,12 +8,18 @@
 #include "platform/FileOpener.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QShortcut>
 
 frmFixDB::frmFixDB(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmFixDB>())
 {
     m_ui->setupUi(this);
     m_ui->sGrid->addItems(refnums::candidateTables());
+    // As wide as the longest table name in the window's font, so every name reads whole.
+    m_ui->sGrid->setFixedWidth(m_ui->sGrid->sizeHintForColumn(0) + 2 * m_ui->sGrid->frameWidth()
+                               + m_ui->sGrid->verticalScrollBar()->sizeHint().width());
     m_ui->txtTableName->setText(refnums::DefaultTable);
     m_rows = new RefNumGridModel(m_check, RefNumGridModel::Show::Rows, this);
     m_clashes = new RefNumGridModel(m_check, RefNumGridModel::Show::Clashes, this);
@@ -27,6 +33,7 @@ frmFixDB::frmFixDB(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui:
     connect(m_ui->sGrid, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { m_ui->txtTableName->setText(item->text()); });
     connect(m_ui->Command1, &QPushButton::clicked, this, &frmFixDB::Check);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 frmFixDB::~frmFixDB()
@@ -36,14 +43,25 @@ frmFixDB::~frmFixDB()
     delete m_clashes;
 }
 
+void frmFixDB::closeEvent(QCloseEvent *event)
+{
+    if (m_checking) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void frmFixDB::Check()
 {
     const QString script = refnums::defaultScriptPath();
     m_ui->Command1->setEnabled(false);
+    m_checking = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     RefNumCheck check = CheckRefNums(shared::connection(), m_ui->txtTableName->text(), script,
                                      [] { QCoreApplication::processEvents(); });
     QApplication::restoreOverrideCursor();
+    m_checking = false;
     m_ui->Command1->setEnabled(true);
 
     m_check = std::move(check);

@@ -16,6 +16,9 @@ public:
     explicit frmFixDB(QWidget *parent = nullptr);
     ~frmFixDB() override;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void Check();
 
@@ -23,4 +26,6 @@ private:
     RefNumCheck m_check;
     RefNumGridModel *m_rows = nullptr;
     RefNumGridModel *m_clashes = nullptr;
+    // The check lets window events run between rows; the window stays until it has returned.
+    bool m_checking = false;
 };

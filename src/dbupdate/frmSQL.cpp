@@ -7,6 +7,8 @@
 #include "dbupdate/ScriptEditText.h"
 
 #include <QHeaderView>
+#include <QPushButton>
+#include <QShortcut>
 
 frmSQL::frmSQL(QWidget *parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::frmSQL>()), m_result(new db::ResultSetModel(this))
@@ -16,6 +18,10 @@ frmSQL::frmSQL(QWidget *parent)
     m_ui->grdResult->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_ui->splitter->setSizes({280, 320});
     connect(m_ui->cmdRunUpdate, &QPushButton::clicked, this, &frmSQL::cmdRunUpdate_Click);
+    // Run from the keyboard without leaving the text: F5, or Ctrl with either Enter key.
+    for (const QKeySequence &run : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)})
+        connect(new QShortcut(run, this), &QShortcut::activated, m_ui->cmdRunUpdate, &QPushButton::click);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, this, &QWidget::close);
 }
 
 frmSQL::~frmSQL() = default;

@@ -20,11 +20,18 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 
 namespace {
 // Grid widths were given in twips; 15 twips make a pixel at the usual 96 dpi.
 int twips(int t) { return t / 15; }
+
+// A box as wide as the few characters it holds, in whatever font and scale the window has.
+void fitCharacters(QLineEdit *box, int characters)
+{
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QString(characters, u'0')) + 2 * box->fontMetrics().averageCharWidth() + 12);
+}
 }
 
 frmUpdateDB::frmUpdateDB(QWidget *parent)
@@ -49,6 +56,14 @@ frmUpdateDB::frmUpdateDB(QWidget *parent)
     m_tmrRunning->setInterval(500);
     wire();
     wireScriptStore();
+    fitCharacters(m_ui->txtStartDate, 10);
+    fitCharacters(m_ui->txtYear, 4);
+    fitCharacters(m_ui->lbllastVer_0, 10);
+    fitCharacters(m_ui->lbllastVer_1, 10);
+    // The access code's frame, the blinking "Running" and a grid hidden while it is listed
+    // keep their room, so nothing under the pointer moves when they come and go.
+    for (QWidget *w : std::initializer_list<QWidget *>{m_ui->fraNORVIX, m_ui->fraRunning, m_ui->lstUpdateView_0, m_ui->lstUpdateView_1})
+        keepPlaceWhenHidden(w);
     load();
 }
 
@@ -183,6 +198,7 @@ void frmUpdateDB::wire()
     connect(m_ui->cmdRunAll, &QPushButton::clicked, this, [this] { whileWorking([this] { m_job.RunAll(); }); });
     connect(m_ui->cmdStop, &QPushButton::clicked, this, [this] { m_job.StopRequested = true; });
     connect(m_ui->cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, m_ui->cmdCancel, &QPushButton::click);
     connect(m_ui->cmdCreateUpdatesDB_0, &QPushButton::clicked, this, [this] { m_job.createUpdatesDB(0); });
     connect(m_ui->cmdCreateUpdatesDB_1, &QPushButton::clicked, this, [this] { m_job.createUpdatesDB(1); });
     connect(m_ui->cmdUpdateLogDB, &QPushButton::clicked, this, [this] { m_job.updateLogDB(); });
@@ -194,7 +210,6 @@ void frmUpdateDB::wire()
     connect(m_ui->lbllastVer_0, &QLineEdit::textEdited, this, [this](const QString &t) { m_job.lastVer[0] = t; });
     connect(m_ui->chkAutoUpdate, &QCheckBox::toggled, this, &frmUpdateDB::chkAutoUpdateClick);
     connect(m_ui->txtPW, &QLineEdit::textChanged, this, &frmUpdateDB::txtPWChange);
-    keepPlaceWhenHidden(m_ui->fraRunning);
     connect(m_tmrRunning, &QTimer::timeout, this, [this] { m_ui->fraRunning->setVisible(m_ui->fraRunning->isHidden()); });
     connect(m_tmrAutoUpdate, &QTimer::timeout, this, [this] {
         whileWorking([this] {

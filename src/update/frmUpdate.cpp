@@ -3,6 +3,7 @@
 
 #include "app/WindowRegistry.h"
 #include "app/frmLog.h"
+#include "app/modWin.h"
 #include "config/Settings.h"
 #include "config/SharedConnection.h"
 #include "config/Val.h"
@@ -16,6 +17,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLocale>
+#include <QShortcut>
 #include <QTimer>
 #include <QVersionNumber>
 
@@ -50,6 +52,23 @@ frmUpdate::frmUpdate(QWidget *parent)
     m_ui->fraPlsWait->setVisible(false);
     m_ui->fraInfo->setVisible(false);
     m_ui->lblUpdatesAvail->setVisible(false);
+    // The notice, the wait frame and "View Script" come and go with each check and each
+    // selection; they keep their room so the buttons stay under the pointer. A notice longer
+    // than its four lines scrolls inside it.
+    for (QWidget *w : std::initializer_list<QWidget *>{m_ui->fraInfo, m_ui->fraPlsWait, m_ui->cmdViewScript, m_ui->lblUpdatesAvail})
+        keepPlaceWhenHidden(w);
+    const int line = m_ui->lblINFO->fontMetrics().lineSpacing();
+    m_ui->scrInfo->setFixedHeight(4 * line + 4);
+    m_ui->scrInfo->viewport()->setAutoFillBackground(false);
+    m_ui->scrInfoContents->setAutoFillBackground(false);
+    m_ui->lblSignature->setMinimumHeight(2 * line);
+    m_ui->lblSignature->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // The times and the countdown are read whole, in whatever font the window is shown in.
+    const QFontMetrics digits = m_ui->txtLastCheck->fontMetrics();
+    const int timeWidth = digits.horizontalAdvance(dateTimeText(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)))) + 16;
+    m_ui->txtLastCheck->setMinimumWidth(timeWidth);
+    m_ui->txtCurrentDateTime->setMinimumWidth(timeWidth);
+    m_ui->txtLastCheckSecs->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("-00000")) + 16);
 
     connect(m_ui->cmdGetUpdates, &QPushButton::clicked, this, &frmUpdate::cmdGetUpdates_Click);
     connect(m_ui->cmdUpdate, &QPushButton::clicked, this, &frmUpdate::cmdUpdate_Click);
@@ -59,6 +78,7 @@ frmUpdate::frmUpdate(QWidget *parent)
     connect(m_ui->cmdReGetUpdate, &QPushButton::clicked, this, &frmUpdate::cmdReGetUpdate_Click);
     connect(m_ui->cmdEditUpdatesFile, &QPushButton::clicked, this, &frmUpdate::cmdEditUpdatesFile_Click);
     connect(m_ui->cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence::Cancel, this), &QShortcut::activated, m_ui->cmdClose, &QPushButton::click);
     connect(m_ui->chkAuto, &QCheckBox::clicked, this, &frmUpdate::chkAuto_Click);
     connect(m_ui->chkManualUpdate, &QCheckBox::clicked, this, &frmUpdate::chkManualUpdate_Click);
     connect(m_ui->chkScriptsOnly, &QCheckBox::toggled, this, [this](bool on) { m_work.chkScriptsOnly = on; });
@@ -224,6 +244,9 @@ void frmUpdate::List2_Click()
 void frmUpdate::enableUpdateButtons(bool enable)
 {
     if (!enable) {
+        QWidget *focus = focusWidget();
+        if (focus == m_ui->cmdUpdate || focus == m_ui->cmdUpdateAll || focus == m_ui->cmdGetUpdates)
+            m_focusBeforeWork = focus;
         m_ui->cmdUpdate->setEnabled(false);
         m_ui->cmdUpdateAll->setEnabled(false);
         m_ui->cmdGetUpdates->setEnabled(false);
@@ -232,6 +255,10 @@ void frmUpdate::enableUpdateButtons(bool enable)
     m_ui->cmdGetUpdates->setEnabled(true);
     m_ui->cmdUpdate->setEnabled(true);
     m_ui->cmdUpdateAll->setEnabled(!m_work.List2.isEmpty());
+    if (m_focusBeforeWork) {
+        (m_focusBeforeWork->isEnabled() ? m_focusBeforeWork.data() : m_ui->cmdGetUpdates)->setFocus();
+        m_focusBeforeWork = nullptr;
+    }
 }
 
 void frmUpdate::showPlsWait(bool visible)

@@ -3,6 +3,7 @@
 #include "update/ProgramUpdate.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -65,4 +66,7 @@ private:
     QTimer *m_timer1 = nullptr;
     QDateTime m_lastCheck;
     bool m_busy = false;
+    // The update button that had the keyboard when the buttons were disabled: it gets it back
+    // afterwards, instead of Qt passing it on to whatever control comes next.
+    QPointer<QWidget> m_focusBeforeWork;
 };

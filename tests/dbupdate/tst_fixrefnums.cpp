@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QPointer>
 
 namespace {
 
@@ -439,6 +441,40 @@ private Q_SLOTS:
         }
 
         delete w;
+        platform::setFileOpener(nullptr);
+        platform::setDialogs(nullptr);
+    }
+
+    // Escape while a long check lets window events run leaves the window (and the check's
+    // results) in place; once the check is done, Escape closes it.
+    void escapeWaitsForTheCheck()
+    {
+        RepairSite site;
+        site.add(QStringLiteral("Billing.dbo.tbBillOPDailyOut"), {{"XR1", "A", "2026-12-01"}, {"XR1", "B", "2026-12-02"}});
+        for (int i = 0; i < 14; ++i)   // 32768 rows: the check lets events run after every 16384
+            site.conn.execute(QStringLiteral("INSERT INTO Billing.dbo.tbBillOPDailyOut SELECT * FROM Billing.dbo.tbBillOPDailyOut"));
+        platform::ScriptedDialogs dialogs;
+        platform::setDialogs(&dialogs);
+        RecordingOpener opener;
+        platform::setFileOpener(&opener);
+        OpenDB();
+        QPointer<QWidget> w = windows::show(QStringLiteral("frmFixDB"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        windowChild<QLineEdit>(w, "txtTableName")->setText(QStringLiteral("Billing..tbbillopdailyout"));
+        int pressed = 0;
+        QTimer::singleShot(0, w, [&] {
+            ++pressed;
+            QTest::keyClick(windowChild<QLineEdit>(w, "txtTableName"), Qt::Key_Escape);
+        });
+        windowChild<QPushButton>(w, "Command1")->click();
+        QCOMPARE(pressed, 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(windowChild<QLabel>(w, "lblCount")->text(), QStringLiteral("16384"));   // every row of the later admission
+        QCOMPARE(opener.opened.size(), 1);
+        QTest::keyClick(windowChild<QLineEdit>(w, "txtTableName"), Qt::Key_Escape);
+        QTRY_VERIFY(w.isNull());
         platform::setFileOpener(nullptr);
         platform::setDialogs(nullptr);
     }

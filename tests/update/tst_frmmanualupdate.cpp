@@ -1,4 +1,5 @@
 #include "ManualUpdateFiles.h"
+#include "WindowKeysAndLayout.h"
 
 #include "app/WindowRegistry.h"
 #include "app/frmLauncherBig.h"
@@ -10,7 +11,9 @@
 #include "update/UpdateWindows.h"
 #include "update/frmManualUpdate.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,11 +122,11 @@ private Q_SLOTS:
         }
         QCOMPARE(column(child<QTableWidget>(w, "lstDLLs"), 0), ComponentList::load().names);
         QCOMPARE(child<QTableWidget>(w, "lstDLLs")->rowCount(), 101);
-        QCOMPARE(child<QPushButton>(w, "chkCheckDate")->text(), QStringLiteral("Check Version"));
-        QCOMPARE(child<QPushButton>(w, "cmdCheckDLL")->text(), QStringLiteral("Check Version"));
-        QCOMPARE(child<QPushButton>(w, "cmdCheckDate_1")->text(), QStringLiteral("Check Date"));
-        QCOMPARE(child<QPushButton>(w, "cmdUpdate_0")->text(), QStringLiteral("Update"));
-        QCOMPARE(child<QCheckBox>(w, "chkAllFiles")->text(), QStringLiteral("Process All Files"));
+        QCOMPARE(child<QPushButton>(w, "chkCheckDate")->text(), QStringLiteral("Check &Version"));
+        QCOMPARE(child<QPushButton>(w, "cmdCheckDLL")->text(), QStringLiteral("Check &Version"));
+        QCOMPARE(child<QPushButton>(w, "cmdCheckDate_1")->text(), QStringLiteral("Check &Date"));
+        QCOMPARE(child<QPushButton>(w, "cmdUpdate_0")->text(), QStringLiteral("&Update"));
+        QCOMPARE(child<QCheckBox>(w, "chkAllFiles")->text(), QStringLiteral("&Process All Files"));
         QCOMPARE(child<QLabel>(w, "Label1")->text(), QStringLiteral("Double-click to download/update."));
         QVERIFY(update::sessionOpen());
     }
@@ -269,6 +272,58 @@ private Q_SLOTS:
         QCOMPARE(UpdateFixture::read(target + u'1'), QByteArray("old"));
         QCOMPARE(QFile::permissions(target), permissions);
         QVERIFY(site.log.content.contains(QStringLiteral("Done get. ") + QDir::toNativeSeparators(target)));
+    }
+
+    // Each tab's buttons have Alt letters of their own beside "Process All Files" and "Stop",
+    // and Tab walks each tab in reading order.
+    void keyboardOnEachTab_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("modules") << 0;
+        QTest::newRow("components") << 1;
+    }
+    void keyboardOnEachTab()
+    {
+        QFETCH(int, tab);
+        UpdateFixture site(m_server);
+        frmManualUpdate *w = open();
+        child<QTabWidget>(w, "SSTab1")->setCurrentIndex(tab);
+        settleLayouts();
+        QStringList problems = mnemonicProblems(w) + tabOrderProblems(w);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QVERIFY(tabChain(w).size() >= 5);
+        delete w;
+    }
+
+    // With the application font at 14 pt on a 1920x1080 screen and with the normal font at a
+    // scale of 1.5 (the same screen seen as 1280x720), the window fits and shows every caption
+    // whole on both tabs.
+    void wholeWithLargeFontsAndScales_data()
+    {
+        QTest::addColumn<int>("points");   // 0: the normal font
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("14 pt") << 14 << QSize(1920, 1080);
+        QTest::newRow("scale 1.5") << 0 << QSize(1280, 720);
+    }
+    void wholeWithLargeFontsAndScales()
+    {
+        QFETCH(int, points);
+        QFETCH(QSize, screen);
+        const QFont normal = QApplication::font();
+        const auto restore = qScopeGuard([&normal] { QApplication::setFont(normal); });
+        QFont font = normal;
+        if (points > 0)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        UpdateFixture site(m_server);
+        frmManualUpdate *w = open();
+        placeOnScreen(w, screen);
+        const QSize needs = w->minimumSizeHint() + WindowFrameAllowance;
+        QVERIFY2(needs.width() <= screen.width() && needs.height() <= screen.height(),
+                 qPrintable(QStringLiteral("needs %1x%2").arg(needs.width()).arg(needs.height())));
+        const QStringList cut = cutCaptionsOnEveryTab(w);
+        delete w;
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
     void closingDuringACheckStopsItFirst()

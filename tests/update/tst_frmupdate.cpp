@@ -1,4 +1,5 @@
 #include "SigningKey.h"
+#include "WindowKeysAndLayout.h"
 #include "UpdateFixture.h"
 #include "app/WindowRegistry.h"
 #include "app/frmLog.h"
@@ -8,6 +9,7 @@
 #include "platform/ProcessLauncher.h"
 #include "update/frmUpdate.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,7 +17,9 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -353,6 +357,107 @@ private Q_SLOTS:
         QVERIFY(child<QPushButton>(w.get(), "cmdGetUpdates")->isEnabled());
         QVERIFY(!child<QGroupBox>(w.get(), "fraPlsWait")->isVisibleTo(w.get()));
         QVERIFY(w->close());
+    }
+
+    // The notice of a failed check, the list's signature, "Updates Available" and "View
+    // Script" come and go without moving the buttons or anything else under the pointer.
+    void panelsThatComeAndGoMoveNothing()
+    {
+        UpdateFixture site(m_server);
+        publish("1|x|Lab|FILE|lab\\a.exe\r\n2|x|Lab|SCRIPT|s\\2.sql\r\n");
+        const QString server = update::updateServer().txtip;
+        update::updateServer().txtip = QStringLiteral("127.0.0.1:%1").arg(UpdateFixture::closedPort());
+        auto w = window();
+        w->resize(900, 600);
+        const Placement before = placementOf(w.get());
+        const auto expectUnmoved = [&](const char *when) {
+            const QStringList moved = movedBetween(before, placementOf(w.get()));
+            QVERIFY2(moved.isEmpty(), qPrintable(QString::fromLatin1(when) + QStringLiteral(": ") + moved.join(u'\n')));
+        };
+
+        child<QPushButton>(w.get(), "cmdGetUpdates")->click();
+        QVERIFY(child<QGroupBox>(w.get(), "fraInfo")->isVisible());
+        expectUnmoved("the check failed");
+        // The notice is whole: what does not fit its four lines scrolls inside it.
+        auto *info = child<QLabel>(w.get(), "lblINFO");
+        QVERIFY(info->height() >= info->heightForWidth(info->width()));
+
+        update::updateServer().txtip = server;
+        OpenUpdateServer();   // as "Connect" in the admin window does
+        child<QPushButton>(w.get(), "cmdGetUpdates")->click();
+        QVERIFY(!child<QGroupBox>(w.get(), "fraInfo")->isVisible());
+        QVERIFY(child<QLabel>(w.get(), "lblUpdatesAvail")->isVisible());
+        expectUnmoved("updates listed");
+        auto *list2 = child<QListWidget>(w.get(), "List2");
+        list2->setCurrentRow(1);
+        QVERIFY(child<QPushButton>(w.get(), "cmdViewScript")->isVisible());
+        expectUnmoved("a script selected");
+        list2->setCurrentRow(0);
+        expectUnmoved("a file selected");
+    }
+
+    // After a failed check, with the application font at 14 pt on a 1920x1080 screen and with
+    // the normal font at a scale of 1.5 (the same screen seen as 1280x720), the window fits on
+    // the screen and shows every caption and value whole: the notice, the times, the countdown.
+    void wholeWithLargeFontsAndScales_data()
+    {
+        QTest::addColumn<int>("points");   // 0: the normal font
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("14 pt") << 14 << QSize(1920, 1080);
+        QTest::newRow("scale 1.5") << 0 << QSize(1280, 720);
+    }
+    void wholeWithLargeFontsAndScales()
+    {
+        QFETCH(int, points);
+        QFETCH(QSize, screen);
+        const QFont normal = QApplication::font();
+        const auto restore = qScopeGuard([&normal] { QApplication::setFont(normal); });
+        QFont font = normal;
+        if (points > 0)
+            font.setPointSize(points);
+        QApplication::setFont(font);
+        UpdateFixture site(m_server);
+        update::updateServer().txtip = QStringLiteral("127.0.0.1:%1").arg(UpdateFixture::closedPort());
+        auto w = window();
+        child<QCheckBox>(w.get(), "chkAuto")->setChecked(true);
+        m_clock.advanceSecs(1);
+        w->Timer1_Timer();   // the countdown and the time now
+        child<QPushButton>(w.get(), "cmdGetUpdates")->click();
+        QVERIFY(child<QGroupBox>(w.get(), "fraInfo")->isVisible());
+        placeOnScreen(w.get(), screen);
+        const QSize needs = w->minimumSizeHint() + WindowFrameAllowance;
+        QVERIFY2(needs.width() <= screen.width() && needs.height() <= screen.height(),
+                 qPrintable(QStringLiteral("needs %1x%2").arg(needs.width()).arg(needs.height())));
+        const QStringList cut = cutCaptions(w.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
+    // Escape is "Close"; each button and box has an Alt letter of its own, and the labels lead
+    // to their boxes; Tab walks the window in reading order.
+    void keyboard()
+    {
+        UpdateFixture site(m_server);
+        publish("1|x|Lab|FILE|lab\\a.exe\r\n");
+        QPointer<frmUpdate> w = window().release();
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        settleLayouts();
+        const QStringList problems = mnemonicProblems(w) + tabOrderProblems(w);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u'\n')));
+        QVERIFY(tabChain(w).size() >= 10);
+        for (const char *label : {"Label1", "Label2", "Label3", "Label4", "Label6", "Label7", "Label8"})
+            QVERIFY2(child<QLabel>(w, label)->buddy(), label);
+        // Alt+C checks, and the keyboard stays on the button (it is disabled while it works).
+        auto *check = child<QPushButton>(w, "cmdGetUpdates");
+        check->setFocus();
+        QTest::keyClick(check, Qt::Key_C, Qt::AltModifier);
+        QTRY_COMPARE(child<QListWidget>(w, "List2")->count(), 1);
+        QCOMPARE(w->focusWidget(), check);
+        auto *list = child<QListWidget>(w, "List2");
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Escape);
+        QTRY_VERIFY(w.isNull());
     }
 
     // With no program for the file type, the message says where the ledger is, instead of
