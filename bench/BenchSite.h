@@ -3,7 +3,11 @@
 // What the benchmarks share: where their sites live, and the bare SQLite connection they are
 // measured against.
 
+#include "db/Connection.h"
+#include "db/SampleHospital.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QVector>
@@ -72,5 +76,18 @@ private:
     sqlite3 *m_db = nullptr;
     QVector<sqlite3_stmt *> m_prepared;
 };
+
+// A store "demo" in `folder` with the table d of the ten digits 0..9 (or only `digits` of them),
+// through the program's own connection; returns its connection string.
+inline QString digitsStore(const QString &folder, const QString &digits = QStringLiteral("(0), (1), (2), (3), (4), (5), (6), (7), (8), (9)"))
+{
+    QFile(folder + QStringLiteral("/demo.sqlite")).open(QIODevice::WriteOnly);
+    const QString cs = db::embeddedConnectionString(folder, QStringLiteral("demo"));
+    db::Connection c;
+    c.open(cs);
+    c.execute(QStringLiteral("CREATE TABLE d (i int)"));
+    c.execute(QStringLiteral("INSERT INTO d VALUES ") + digits);
+    return cs;
+}
 
 } // namespace bench

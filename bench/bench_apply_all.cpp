@@ -6,7 +6,7 @@
 // the small catalogue. Figures: the real command's wall time and peak resident size (wait4).
 #include "ChildRun.h"
 #include "QuietQtMain.h"
-#include "ScriptServerProcess.h"
+#include "UpdateServerSite.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,12 +20,7 @@ namespace {
 constexpr int Files = 5;
 constexpr int CatalogueLines = 3000000;
 
-struct Site {
-    QTemporaryDir dir;
-    ScriptServerProcess server;
-    QString address;
-    QString error;
-
+struct Site : bench::UpdateServerSite {
     Site()
     {
         const QString apps = dir.filePath(QStringLiteral("site/apps"));
@@ -43,9 +38,7 @@ struct Site {
         m.write(manifest);
         m.close();
 
-        if (server.start(QStringLiteral("update/update_server.py"), {QStringLiteral("--root"), dir.filePath(QStringLiteral("site"))},
-                         &error))
-            address = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        startServer();
     }
 
     // A program folder with the shipped catalogue followed by `badLines` bad lines, written

@@ -9,7 +9,7 @@
 #include "update/UpdateServerSettings.h"
 
 #include "QuietQtMain.h"
-#include "ScriptServerProcess.h"
+#include "UpdateServerSite.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,12 +48,7 @@ void resetPeak()
         f.write("5");
 }
 
-struct Site {
-    QTemporaryDir dir;
-    ScriptServerProcess server;
-    int port = 0;
-    QString error;
-
+struct Site : bench::UpdateServerSite {
     Site()
     {
         const QString big = dir.filePath(QStringLiteral("site/apps/big/big.bin"));
@@ -68,24 +63,22 @@ struct Site {
         f.close();
         QDir().mkpath(dir.filePath(QStringLiteral("launcher")));
 
-        if (server.start(QStringLiteral("update/update_server.py"), {QStringLiteral("--root"), dir.filePath(QStringLiteral("site"))},
-                         &error))
-            port = server.port();
+        startServer();
     }
 };
 
 void BM_Download200MB(benchmark::State &state)
 {
     Site site;
-    if (site.port == 0 || QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()) {
-        state.SkipWithError(site.port == 0 ? qPrintable(site.error) : "curl not found");
+    if (site.address.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty()) {
+        state.SkipWithError(site.address.isEmpty() ? qPrintable(site.error) : "curl not found");
         return;
     }
     platform::setProgramFolder(site.dir.filePath(QStringLiteral("launcher")));
-    update::updateServer().txtip = QStringLiteral("127.0.0.1:%1").arg(site.port);
+    update::updateServer().txtip = site.address;
     const QString target = site.dir.filePath(QStringLiteral("big/big.bin"));
     const QString curlOut = site.dir.filePath(QStringLiteral("curl.bin"));
-    const QString url = QStringLiteral("http://127.0.0.1:%1/apps/big/big.bin").arg(site.port);
+    const QString url = QStringLiteral("http://%1/apps/big/big.bin").arg(site.address);
 
     double curlTotal = 0, programTotal = 0;
     qint64 peakAboveIdleKb = 0;

@@ -10,7 +10,7 @@
 // NORVIX_STUDIO names another build to measure (an earlier one, for a before/after).
 #include "ChildRun.h"
 #include "QuietQtMain.h"
-#include "ScriptServerProcess.h"
+#include "UpdateServerSite.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,18 +27,11 @@ QString program()
     return qEnvironmentVariable("NORVIX_STUDIO", QStringLiteral(NORVIX_STUDIO_BUILT));
 }
 
-struct Site {
-    QTemporaryDir dir;
-    ScriptServerProcess server;
-    QString address;
-    QString error;
-
+struct Site : bench::UpdateServerSite {
     Site()
     {
         QDir().mkpath(dir.filePath(QStringLiteral("site/apps/launcher")));
-        if (server.start(QStringLiteral("update/update_server.py"), {QStringLiteral("--root"), dir.filePath(QStringLiteral("site"))},
-                         &error))
-            address = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        startServer();
     }
 
     // Publishes a list of at most `bytes` bytes (at least one line) in the server folder `folder`;

@@ -22,14 +22,7 @@ constexpr int Rows = 5000000;
 void BM_SqlFiveMillionRows(benchmark::State &state)
 {
     QTemporaryDir dir(bench::scratchTemplate());
-    QFile(dir.filePath(QStringLiteral("demo.sqlite"))).open(QIODevice::WriteOnly);
-    const QString cs = db::embeddedConnectionString(dir.path(), QStringLiteral("demo"));
-    {
-        db::Connection c;
-        c.open(cs);
-        c.execute(QStringLiteral("CREATE TABLE d (i int)"));
-        c.execute(QStringLiteral("INSERT INTO d VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)"));
-    }
+    const QString cs = bench::digitsStore(dir.path());
     // Ten million combinations of seven digits, the first five million of them.
     const QString big = QStringLiteral(
         "SELECT TOP %1 a.i + 10 * b.i + 100 * c.i + 1000 * d.i + 10000 * e.i + 100000 * f.i + 1000000 * g.i AS n, "

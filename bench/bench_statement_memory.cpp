@@ -91,13 +91,10 @@ void BM_StatementMemory(benchmark::State &state)
     const Kind kind = Kind(state.range(0));
     const qint64 bytes = state.range(1) * 1024 * 1024;
     QTemporaryDir dir(bench::scratchTemplate());
-    QFile(dir.filePath(QStringLiteral("demo.sqlite"))).open(QIODevice::WriteOnly);
-    const QString cs = db::embeddedConnectionString(dir.path(), QStringLiteral("demo"));
+    const QString cs = bench::digitsStore(dir.path(), QStringLiteral("(1)"));
     {
         db::Connection c;
         c.open(cs);
-        c.execute(QStringLiteral("CREATE TABLE d (i int)"));
-        c.execute(QStringLiteral("INSERT INTO d VALUES (1)"));
         c.execute(QStringLiteral("CREATE TABLE e (a sql_variant, b sql_variant, c sql_variant)"));
         c.execute(QStringLiteral("CREATE TABLE f (a int, b int, c int)"));
     }

@@ -16,13 +16,14 @@
 // with a large system font (or on a high-DPI laptop) would see as half a word.
 namespace captions {
 
-// The application font at `points` while it lives, the previous one afterwards.
+// The application font at `points` (0 keeps its size) while it lives, the previous one afterwards.
 class LargeFont {
 public:
     explicit LargeFont(int points) : m_saved(QApplication::font())
     {
         QFont f = m_saved;
-        f.setPointSize(points);
+        if (points > 0)
+            f.setPointSize(points);
         QApplication::setFont(f);
     }
     ~LargeFont() { QApplication::setFont(m_saved); }

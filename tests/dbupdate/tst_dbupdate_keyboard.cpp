@@ -1,4 +1,5 @@
 #include "ProgramSite.h"
+#include "WholeCaptions.h"
 #include "WindowKeysAndLayout.h"
 #include "config/CapturedLog.h"
 
@@ -17,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -258,12 +258,7 @@ private Q_SLOTS:
         QFETCH(QString, window);
         QFETCH(int, points);
         QFETCH(QSize, screen);
-        const QFont normal = QApplication::font();
-        const auto restore = qScopeGuard([&normal] { QApplication::setFont(normal); });
-        QFont font = normal;
-        if (points > 0)
-            font.setPointSize(points);
-        QApplication::setFont(font);
+        const captions::LargeFont font(points);
         QWidget *w = showActive(window);
         if (window == u"frmUpdateDB")
             unlock(w);

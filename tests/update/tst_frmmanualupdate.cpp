@@ -1,4 +1,5 @@
 #include "ManualUpdateFiles.h"
+#include "WholeCaptions.h"
 #include "WindowKeysAndLayout.h"
 
 #include "app/WindowRegistry.h"
@@ -13,7 +14,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QScopeGuard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -309,12 +309,7 @@ private Q_SLOTS:
     {
         QFETCH(int, points);
         QFETCH(QSize, screen);
-        const QFont normal = QApplication::font();
-        const auto restore = qScopeGuard([&normal] { QApplication::setFont(normal); });
-        QFont font = normal;
-        if (points > 0)
-            font.setPointSize(points);
-        QApplication::setFont(font);
+        const captions::LargeFont font(points);
         UpdateFixture site(m_server);
         frmManualUpdate *w = open();
         placeOnScreen(w, screen);

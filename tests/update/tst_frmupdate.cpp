@@ -1,4 +1,5 @@
 #include "SigningKey.h"
+#include "WholeCaptions.h"
 #include "WindowKeysAndLayout.h"
 #include "UpdateFixture.h"
 #include "app/WindowRegistry.h"
@@ -19,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -410,12 +410,7 @@ private Q_SLOTS:
     {
         QFETCH(int, points);
         QFETCH(QSize, screen);
-        const QFont normal = QApplication::font();
-        const auto restore = qScopeGuard([&normal] { QApplication::setFont(normal); });
-        QFont font = normal;
-        if (points > 0)
-            font.setPointSize(points);
-        QApplication::setFont(font);
+        const captions::LargeFont font(points);
         UpdateFixture site(m_server);
         update::updateServer().txtip = QStringLiteral("127.0.0.1:%1").arg(UpdateFixture::closedPort());
         auto w = window();
