@@ -61,6 +61,9 @@ QVector<Statement> splitStatements(const QVector<Token> &tokens)
             if (t.isWord("END") && caseDepth > 0) {
                 --caseDepth;
                 split = false;
+            } else if (t.isWord("ELSE") && caseDepth > 0) {
+                // CASE ... ELSE x END, not IF ... ELSE
+                split = false;
             } else if (t.isWord("SELECT")) {
                 if (prev.isWord("UNION") || prev.isWord("ALL") || prev.isWord("EXCEPT") || prev.isWord("INTERSECT")
                     || prev.isSymbol("("))

@@ -297,6 +297,14 @@ void TestEmbeddedCorpus::statement_data()
         "BEGIN ALTER TABLE patient_data..tbPatient ADD RoomID varchar(10) END ELSE "
         "UPDATE patient_data..tbPatient SET RoomID = 'R7' WHERE IDNum = 'P1'",
         "SELECT RoomID FROM tbPatient WHERE IDNum = 'P1'", "RoomID|R7");
+    // ELSE inside CASE belongs to the CASE; only IF ... ELSE starts a statement.
+    row("case with else in a select", "SELECT CASE WHEN 1 = 1 THEN 1 ELSE 0 END AS x", "", "x|1");
+    row("case with else in an update",
+        "UPDATE patient_data..tbPatient SET RoomID = CASE WHEN IDNum = 'P1' THEN 'R1' ELSE 'R0' END",
+        "SELECT IDNum, RoomID FROM tbPatient ORDER BY IDNum", "IDNum,RoomID|P1,R1|P2,R0|p3,R0");
+    row("case with else in the branch of an if",
+        "IF 1 = 0 SELECT CASE WHEN 1 = 1 THEN 'no' ELSE 'never' END AS x ELSE SELECT CASE WHEN 1 = 0 THEN 'a' ELSE 'b' END AS x",
+        "", "x|b");
     row("set nocount and print", "SET NOCOUNT ON PRINT 'hi' SELECT 1 AS one", "", "one|1");
     row("transaction text committed",
         "BEGIN TRAN INSERT INTO Billing..tbBillDailyBill (IDNum) VALUES ('T1') COMMIT TRAN",
