@@ -298,6 +298,8 @@ void markInsertedLiterals(const QVector<Token> &t, const QHash<QString, ColumnKi
                           QVector<bool> &numberLiteral)
 {
     const int n = int(t.size());
+    if (n < 4 || !t.first().isWord("INSERT"))
+        return;
     const QVector<int> match = matchParens(t);
     QVector<ColumnKind> kindAt;
     const int open = insertedKinds(t, kinds, match, &kindAt);
