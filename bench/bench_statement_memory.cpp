@@ -1,7 +1,9 @@
 // Peak memory of one large statement run by the real `norvix-studio sql --file` on the embedded
 // engine, at 1, 5 and 20 MB: a `SELECT ... WHERE 1 IN (2,2,...,1)` (kind 0) and an `INSERT ...
-// VALUES (1, 12, 2), ...` into untyped (kind 1) and int columns (kind 2). Each size runs in a
-// child process of its own, so the peaks do not mix.
+// VALUES (1, 12, 2), ...` into untyped (kind 1) and int columns (kind 2); the same with string
+// literals: rows of text and numbers into untyped (kind 3) and varchar columns (kind 5), and a
+// `SELECT ... WHERE 'z' IN ('abc...', ...)` (kind 4), each under SQLite's 250 000 bound values at
+// 5 MB. Each size runs in a child process of its own, so the peaks do not mix.
 //
 // Figures (per statement size S, in MB of the script file):
 //   total      the child's peak minus the same command's peak for a one-value statement
@@ -31,7 +33,7 @@
 
 namespace {
 
-enum Kind { InList = 0, InsertValues = 1, InsertTyped = 2 };
+enum Kind { InList = 0, InsertValues = 1, InsertTyped = 2, InsertStrings = 3, InStrings = 4, InsertVarchar = 5 };
 
 // A statement of about `bytes` bytes (at least one value).
 QByteArray statement(Kind kind, qint64 bytes)
@@ -43,6 +45,18 @@ QByteArray statement(Kind kind, qint64 bytes)
         while (s.size() + 2 < bytes)
             s += "2,";
         s += "1)\n";
+    } else if (kind == InStrings) {
+        s = "SELECT COUNT(*) FROM d WHERE 'z' IN (";
+        while (s.size() + 27 < bytes)
+            s += "'abcdefghijklmnopqrstuvwx',";
+        s += "'z')\n";
+    } else if (kind == InsertStrings || kind == InsertVarchar) {
+        // Accents, a doubled quote and blanks at the end, as names and notes have them.
+        s = kind == InsertVarchar ? "INSERT INTO g (a, b, c) VALUES " : "INSERT INTO e (a, b, c) VALUES ";
+        const QByteArray row = QByteArrayLiteral("('\xc3\x89mile O''Brien - east ward 12', 1234, 'room 4B  '),");
+        while (s.size() + row.size() < bytes)
+            s += row;
+        s += "('', 0, 'x')\n";
     } else {
         s = kind == InsertTyped ? "INSERT INTO f (a, b, c) VALUES " : "INSERT INTO e (a, b, c) VALUES ";
         while (s.size() + 12 < bytes)
@@ -97,6 +111,7 @@ void BM_StatementMemory(benchmark::State &state)
         c.open(cs);
         c.execute(QStringLiteral("CREATE TABLE e (a sql_variant, b sql_variant, c sql_variant)"));
         c.execute(QStringLiteral("CREATE TABLE f (a int, b int, c int)"));
+        c.execute(QStringLiteral("CREATE TABLE g (a varchar(40), b int, c nvarchar(12))"));
     }
     const QString big = writeScript(dir, kind, bytes);
     const QString small = writeScript(dir, kind, 1);
@@ -141,6 +156,7 @@ void BM_StatementMemory(benchmark::State &state)
 BENCHMARK(BM_StatementMemory)
     ->ArgNames({"kind", "MB"})
     ->ArgsProduct({{InList, InsertValues, InsertTyped}, {1, 5, 20}})
+    ->ArgsProduct({{InsertStrings, InStrings, InsertVarchar}, {1, 5}})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

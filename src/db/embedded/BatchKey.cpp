@@ -70,13 +70,14 @@ bool batchKey(const QString &text, QString *key, QStringList *literals)
 void appendTokenKey(QVector<Token> &tokens, QString *key, QStringList *literals)
 {
     for (Token &t : tokens) {
-        if (!t.pre.isEmpty())
+        if (key && !t.pre.isEmpty())
             *key += u' ';
         if (t.kind == TokKind::String) {
             t.literal = int(literals->size());
             literals->append(t.stringValue());
-            *key += QLatin1String("'?'");
-        } else {
+            if (key)
+                *key += QLatin1String("'?'");
+        } else if (key) {
             *key += t.text;
         }
     }

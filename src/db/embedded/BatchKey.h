@@ -15,7 +15,8 @@ namespace db::embedded {
 // whether the N is a prefix.
 bool batchKey(const QString &text, QString *key, QStringList *literals);
 
-// The same key from the batch's tokens; each string literal token learns its place in `literals`.
+// The same key from the batch's tokens (none without `key`); each string literal token learns
+// its place in `literals`.
 void appendTokenKey(QVector<Token> &tokens, QString *key, QStringList *literals);
 
 } // namespace db::embedded

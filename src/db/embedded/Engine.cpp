@@ -312,9 +312,14 @@ std::shared_ptr<Engine::Batch> Engine::batchByKey(const QString &text, bool forU
     // statement, the values travelling as parameters.
     const QString prefix = m_defaultSchema + QChar(0x1f) + (forUpdate ? QLatin1Char('u') : QLatin1Char('r'));
     // A batch seen before is found from its text alone, without tokenizing it again.
+    // A long batch is never cached: it gets no key, and its tokens alone give its literals (a
+    // list of every literal read from the text would outweigh the runs of them folded into one
+    // token each).
+    const bool cached = text.size() <= kCachedTextLimit;
     QString key = prefix;
-    key.reserve(prefix.size() + text.size());
-    const bool keyed = batchKey(text, &key, literals);
+    if (cached)
+        key.reserve(prefix.size() + text.size());
+    const bool keyed = cached && batchKey(text, &key, literals);
     if (keyed)
         if (auto b = m_batches.get(key); b && (!b->exact || b->text == text))
             return b;
@@ -323,9 +328,14 @@ std::shared_ptr<Engine::Batch> Engine::batchByKey(const QString &text, bool forU
         // The key and the literals are the tokens' own (a test holds the two readings equal):
         // the string tokens only learn their places.
         int n = 0;
-        for (Token &t : tokens)
+        for (Token &t : tokens) {
             if (t.kind == TokKind::String)
                 t.literal = n++;
+            n += t.texts;
+        }
+    } else if (!cached) {
+        literals->clear();
+        appendTokenKey(tokens, nullptr, literals);
     } else {
         key = prefix;
         literals->clear();

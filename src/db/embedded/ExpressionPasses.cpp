@@ -234,6 +234,64 @@ bool isBoundary(const Token &k)
     return isComparison(k) || k.isSymbol(",") || isReserved(k);
 }
 
+// The kinds of the columns an INSERT names before VALUES, and the index of the list's "(";
+// -1 for any other statement.
+int insertedKinds(const QVector<Token> &t, const QHash<QString, ColumnKind> &kinds, const QVector<int> &match,
+                  QVector<ColumnKind> *kindAt)
+{
+    const int n = int(t.size());
+    if (n < 4 || !t.first().isWord("INSERT"))
+        return -1;
+    int open = -1;
+    for (int i = 1; i < n && open < 0; ++i) {
+        if (t.at(i).isSymbol("("))
+            open = i;
+        else if (t.at(i).isWord("VALUES") || t.at(i).isWord("SELECT"))
+            return -1;
+    }
+    if (open < 0 || match.at(open) < 0)
+        return -1;
+    for (const auto &c : splitTopLevel(t, open + 1, match.at(open), match))
+        kindAt->append(c.second == c.first + 1 ? kinds.value(t.at(c.first).name().toLower(), ColumnKind::Other) : ColumnKind::Other);
+    return open;
+}
+
+// A run of rows after VALUES whose string literals go into date-time or number columns: such
+// literals are converted a literal at a time below, so the run is read a token a value.
+bool insertsFoldedLiterals(const QVector<Token> &t, const QHash<QString, ColumnKind> &kinds)
+{
+    bool folded = false;
+    for (const Token &k : t)
+        folded = folded || k.texts > 0;
+    if (!folded)
+        return false;
+    const QVector<int> match = matchParens(t);
+    QVector<ColumnKind> kindAt;
+    const int open = insertedKinds(t, kinds, match, &kindAt);
+    const int values = open < 0 ? -1 : match.at(open) + 1;
+    if (values < 0 || values + 1 >= t.size() || !t.at(values).isWord("VALUES") || t.at(values + 1).texts == 0)
+        return false;
+    int col = 0, depth = 0;
+    bool quoted = false;   // a doubled quote closes and opens again in the same value
+    for (const QChar c : t.at(values + 1).text) {
+        if (quoted) {
+            quoted = c != u'\'';
+        } else if (c == u'\'') {
+            quoted = true;
+            if (col < kindAt.size() && (kindAt.at(col) == ColumnKind::DateTime || kindAt.at(col) == ColumnKind::Number))
+                return true;
+        } else if (c == u'(') {
+            ++depth;
+            col = 0;
+        } else if (c == u',' && depth == 1) {
+            ++col;
+        } else if (c == u')') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // INSERT INTO t (a, b) VALUES ('12/01/2026', ...): a literal going into a date-time column
 // is stored in the engine's form, one going into a number column as a number.
 void markInsertedLiterals(const QVector<Token> &t, const QHash<QString, ColumnKind> &kinds, QVector<bool> &dateLiteral,
@@ -243,18 +301,10 @@ void markInsertedLiterals(const QVector<Token> &t, const QHash<QString, ColumnKi
     if (n < 4 || !t.first().isWord("INSERT"))
         return;
     const QVector<int> match = matchParens(t);
-    int open = -1;
-    for (int i = 1; i < n && open < 0; ++i) {
-        if (t.at(i).isSymbol("("))
-            open = i;
-        else if (t.at(i).isWord("VALUES") || t.at(i).isWord("SELECT"))
-            return;
-    }
-    if (open < 0 || match.at(open) < 0)
-        return;
     QVector<ColumnKind> kindAt;
-    for (const auto &c : splitTopLevel(t, open + 1, match.at(open), match))
-        kindAt.append(c.second == c.first + 1 ? kinds.value(t.at(c.first).name().toLower(), ColumnKind::Other) : ColumnKind::Other);
+    const int open = insertedKinds(t, kinds, match, &kindAt);
+    if (open < 0)
+        return;
     int i = match.at(open) + 1;
     if (i >= n || !t.at(i).isWord("VALUES"))
         return;
@@ -281,6 +331,8 @@ QVector<Token> rewriteFunctions(const QVector<Token> &t) { return functions(t); 
 
 QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, ColumnKind> &kinds)
 {
+    if (insertsFoldedLiterals(t, kinds))
+        return rewriteOperators(expandConstants(t), kinds);
     const int n = int(t.size());
     struct Level {
         QVector<int> plus;
@@ -324,7 +376,7 @@ QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, Co
             }
         } else if (k.isSymbol("+")) {
             levels.last().plus.append(i);
-        } else if (k.kind == TokKind::String) {
+        } else if (k.kind == TokKind::String || k.texts > 0) {
             levels.last().segText = true;
         } else if (kindOf(i) == ColumnKind::Text) {
             levels.last().segText = true;

@@ -73,7 +73,12 @@ bool hasConstants(const QVector<Token> &t)
 int uniformRowWidth(const QString &run)
 {
     int width = -1, count = 0, depth = 0;
+    bool quoted = false;   // inside a string literal ('' inside one toggles twice)
     for (const QChar c : run) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (quoted)
+            continue;
         if (c == u'(') {
             ++depth;
             count = 1;

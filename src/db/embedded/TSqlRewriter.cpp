@@ -205,7 +205,7 @@ QString TSqlRewriter::dml(const QVector<Token> &tokens, Rewritten &out, bool for
     t = rewriteFunctions(t);
     bool wantsColumns = false;
     for (const Token &k : t)
-        if (k.isSymbol("+") || k.kind == TokKind::String) {
+        if (k.isSymbol("+") || k.kind == TokKind::String || k.texts > 0) {
             wantsColumns = true;
             break;
         }

@@ -15,15 +15,21 @@ bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c =
 
 // Fewer values than this keep a token each: a run pays off only in a long statement.
 constexpr int kMinConstants = 64;
+// String literals are folded into runs only in a batch longer than this (the engine's limit for
+// caching a text): a shorter one keeps each literal a parameter, so that statements differing
+// only in their values share one prepared statement.
+constexpr qsizetype kFoldTextsFrom = 64 * 1024;
 
 bool asciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Reads the constants of a run starting at `from`: a list of plain numbers up to its ")", or
 // (`rows`) rows of them in parentheses separated by commas, as many complete rows as there are.
 // Returns the index just past the run, or -1 when there is no long run there; `text` receives
-// the run with its blanks folded to one space, as joinForSqlite would write its tokens. A
-// comment, a sign, a string or anything else ends the run (or leaves it out).
-int constantsEnd(const QString &sql, int from, bool rows, QString *text)
+// the run with its blanks folded to one space, as joinForSqlite would write its tokens. With
+// `texts` (else null) string literals count as constants too and `*texts` receives how many
+// there are. A comment, a sign, a string literal holding a control character or a surrogate,
+// or anything else ends the run (or leaves it out).
+int constantsEnd(const QString &sql, int from, bool rows, QString *text, int *texts)
 {
     const int n = int(sql.size());
     const QChar *p = sql.constData();
@@ -53,10 +59,38 @@ int constantsEnd(const QString &sql, int from, bool rows, QString *text)
         i = j;
         return true;
     };
+    // One string literal, N'x' written 'x' as joinForSqlite writes it; a character SQLite's
+    // reading of the text could take otherwise than the bound value leaves the run.
+    auto literal = [&] {
+        if (!texts || i >= n)
+            return false;
+        const int open = (p[i] == u'N' || p[i] == u'n') ? i + 1 : i;
+        if (open >= n || p[open] != u'\'')
+            return false;
+        int j = open + 1;
+        for (;; ++j) {
+            if (j >= n || p[j].unicode() < 0x20 || p[j].isSurrogate())
+                return false;
+            if (p[j] == u'\'') {
+                if (j + 1 < n && p[j + 1] == u'\'') {
+                    ++j;
+                    continue;
+                }
+                break;
+            }
+        }
+        ++j;
+        if (j < n && !p[j].isSpace() && p[j] != u',' && p[j] != u')')
+            return false;
+        text->append(p + open, j - open);
+        ++*texts;
+        i = j;
+        return true;
+    };
     // Values separated by commas up to ")", which is left unread.
     auto list = [&](int *count) {
         for (;;) {
-            if (!number())
+            if (!number() && !literal())
                 return false;
             ++*count;
             if (!blanks() || i >= n)
@@ -72,6 +106,8 @@ int constantsEnd(const QString &sql, int from, bool rows, QString *text)
         }
     };
     int values = 0;
+    if (texts)
+        *texts = 0;
     if (!rows) {
         if (!list(&values) || values < kMinConstants)
             return -1;
@@ -86,6 +122,7 @@ int constantsEnd(const QString &sql, int from, bool rows, QString *text)
     }
     int end = -1;
     qsizetype textAtEnd = 0;
+    int textsAtEnd = 0;
     while (i < n && p[i] == u'(') {
         *text += u'(';
         ++i;
@@ -97,6 +134,7 @@ int constantsEnd(const QString &sql, int from, bool rows, QString *text)
         values += rowValues;
         end = i;
         textAtEnd = text->size();
+        textsAtEnd = texts ? *texts : 0;
         if (!blanks() || i >= n || p[i] != u',')
             break;
         *text += u',';
@@ -108,6 +146,8 @@ int constantsEnd(const QString &sql, int from, bool rows, QString *text)
         return -1;
     text->truncate(textAtEnd);
     text->squeeze();
+    if (texts)
+        *texts = textsAtEnd;
     return end;
 }
 
@@ -221,12 +261,15 @@ QVector<Token> tokenize(const QString &sql, QString *trailing)
     };
     // The values of IN (...) and the rows after VALUES: one token for a long run of numbers.
     QString run;
+    const bool foldTexts = sql.size() > kFoldTextsFrom;
     auto pushConstants = [&](bool rows) {
-        const int end = constantsEnd(sql, i, rows, &run);
+        int texts = 0;
+        const int end = constantsEnd(sql, i, rows, &run, foldTexts ? &texts : nullptr);
         if (end < 0)
             return false;
         Token t;
         t.kind = TokKind::Constants;
+        t.texts = texts;
         t.pre = sql.mid(preStart, i - preStart);
         t.text = std::move(run);
         out.append(std::move(t));
@@ -251,6 +294,8 @@ QVector<Token> tokenize(const QString &sql, QString *trailing)
             i = blockCommentEnd(sql, i);
             if (i < 0)
                 throw DbError(QStringLiteral("Missing end comment mark '*/'."));
+        } else if (foldTexts && (c == u'\'' || ((c == u'N' || c == u'n') && next == u'\'')) && follows("IN", "(")
+                   && pushConstants(false)) {
         } else if (c == QLatin1Char('\'')) {
             const int end = scanDelimited(sql, i, QLatin1Char('\''));
             if (end < 0)
@@ -337,10 +382,16 @@ QVector<Token> expandConstants(const QVector<Token> &tokens)
     return out;
 }
 
-Token makeWord(const QString &text, const QString &pre) { return Token{TokKind::Word, text, pre}; }
-Token makeSymbol(const QString &text, const QString &pre) { return Token{TokKind::Symbol, text, pre}; }
-Token makeString(const QString &value, const QString &pre) { return Token{TokKind::String, quoteString(value), pre}; }
-Token makeQuotedName(const QString &name, const QString &pre) { return Token{TokKind::Quoted, quoteName(name), pre}; }
+Token makeWord(const QString &text, const QString &pre) { return Token{.kind = TokKind::Word, .text = text, .pre = pre}; }
+Token makeSymbol(const QString &text, const QString &pre) { return Token{.kind = TokKind::Symbol, .text = text, .pre = pre}; }
+Token makeString(const QString &value, const QString &pre)
+{
+    return Token{.kind = TokKind::String, .text = quoteString(value), .pre = pre};
+}
+Token makeQuotedName(const QString &name, const QString &pre)
+{
+    return Token{.kind = TokKind::Quoted, .text = quoteName(name), .pre = pre};
+}
 
 QString quoteName(const QString &name)
 {
@@ -459,6 +510,10 @@ bool assignParameters(QVector<Token> &s, int *userParams, QVector<int> *literals
                 objectIdDepth = -1;
             --depth;
         }
+        // String literals folded into a run stay in the text: the batch is read again for
+        // another text rather than found by its key.
+        if (t.texts > 0)
+            allMasked = false;
         if (t.kind != TokKind::String || t.literal < 0)
             continue;
         const bool alias = i > 0 && s.at(i - 1).isWord("AS");

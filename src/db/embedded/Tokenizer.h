@@ -14,9 +14,11 @@ enum class TokKind {
     Symbol,     // punctuation and operators
     Param,      // ?
     Variable,   // @name
-    // A long run of plain number constants written as one token: the values of an IN list, or
-    // rows of numbers after VALUES with their parentheses. The text has its blanks folded to one
-    // space, as SQLite gets it; a token for each value would cost many times the text.
+    // A long run of plain constants written as one token: the values of an IN list, or rows of
+    // them after VALUES with their parentheses. The text has its blanks folded to one space and
+    // N'x' written 'x', as SQLite gets it; a token for each value would cost many times the text.
+    // Numbers always; string literals in a long batch only (see `texts`), as they then stay in
+    // the text SQLite compiles instead of travelling as parameters.
     Constants,
 };
 
@@ -24,6 +26,7 @@ enum class TokKind {
 // pre + text of every token gives back the source exactly; comments are never looked into.
 struct Token {
     TokKind kind = TokKind::Symbol;
+    int texts = 0;      // a Constants token: how many string literals it holds
     QString text;
     QString pre;
     int literal = -1;   // a string literal: its place among the batch's literals
@@ -71,7 +74,7 @@ QString joinStatementForSqlite(const QVector<Token> &tokens);
 // statements differing only in their values share one rewrite and one prepared statement.
 // `literals` receives, for each of those, the literal's place in the batch. Returns false
 // when a literal had to stay in the text (its value shapes the rewrite: object_id('x'), a
-// column alias, any DDL).
+// column alias, any DDL; or it was folded into a run of constants).
 bool assignParameters(QVector<Token> &statement, int *userParams, QVector<int> *literals);
 
 QString joinOriginal(const QVector<Token> &tokens, int from = 0, int to = -1);

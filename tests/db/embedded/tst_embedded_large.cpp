@@ -1,6 +1,7 @@
-// Long statements on the embedded engine: a run of number constants (a long IN list, many rows
-// of VALUES) is read as one token yet gives SQLite the same text and the same results, and a
-// statement with more values than SQLite can bind is refused in our words before the batch runs.
+// Long statements on the embedded engine: a run of constants (a long IN list, many rows of
+// VALUES; string literals too in a long batch) is read as one token yet gives SQLite the same
+// text and the same results, and a statement with more values than SQLite can bind is refused in
+// our words before the batch runs.
 #include "HospitalFixture.h"
 #include "db/embedded/BatchKey.h"
 #include "db/embedded/Tokenizer.h"
@@ -40,6 +41,9 @@ private Q_SLOTS:
     void longValuesKeepTheColumnTypes();
     void longValuesFailAsShortOnes_data();
     void longValuesFailAsShortOnes();
+    void longTextRunsStoreAsShortOnes_data();
+    void longTextRunsStoreAsShortOnes();
+    void longTextInListSelectsAsShortOnes();
     void tooManyValuesRefusedBeforeTheBatchRuns_data();
     void tooManyValuesRefusedBeforeTheBatchRuns();
 };
@@ -58,6 +62,13 @@ void TestEmbeddedLarge::constantsWriteAsTheirValues_data()
     QTest::newRow("short IN list") << "SELECT a FROM t WHERE b IN (" + numbers(10) + ")" << false;
     QTest::newRow("IN list with a sign") << "SELECT a FROM t WHERE b IN (" + numbers(100) + ",-1)" << false;
     QTest::newRow("IN list with a string") << "SELECT a FROM t WHERE b IN ('x'," + numbers(100) + ")" << false;
+    // Past 64 KB string literals fold too, written as SQLite reads them (N'x' as 'x').
+    const QString texts = repeated(QStringLiteral("N'\u00c9mile O''Brien', 'a,b (c)  ', '', 12"), 3000);
+    QTest::newRow("long IN list of strings") << "SELECT a FROM t WHERE b IN (" + texts + ")" << true;
+    QTest::newRow("long rows of strings") << "INSERT INTO t VALUES (" + repeated(QStringLiteral("'x', N'y''z'"), 5000, QStringLiteral("), (")) + ")"
+                                          << true;
+    QTest::newRow("long IN list, a line break in a string")
+        << "SELECT a FROM t WHERE b IN ('x\ny', " + texts + ")" << false;
     QTest::newRow("IN list with a comment") << "SELECT a FROM t WHERE b IN (" + numbers(50) + "/* c */," + numbers(50) + ")"
                                             << false;
     QTest::newRow("IN list with an exponent") << "SELECT a FROM t WHERE b IN (" + numbers(100) + ",1e5)" << false;
@@ -85,6 +96,10 @@ void TestEmbeddedLarge::constantsWriteAsTheirValues()
     for (const auto &t : values)
         QVERIFY(t.kind != db::embedded::TokKind::Constants);
     QCOMPARE(db::embedded::joinForSqlite(tokens), db::embedded::joinForSqlite(values));
+    // Folded string literals stay in the text; such a long batch is never keyed.
+    for (const auto &t : tokens)
+        if (t.texts > 0)
+            return;
     QString key, tokenKey;
     QStringList literals, tokenLiterals;
     QVERIFY(db::embedded::batchKey(sql, &key, &literals));
@@ -161,17 +176,90 @@ void TestEmbeddedLarge::longValuesFailAsShortOnes()
     QCOMPARE(h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tbSmall")).toInt(), 0);
 }
 
+void TestEmbeddedLarge::longTextRunsStoreAsShortOnes_data()
+{
+    // A row as the program writes it, stored by a short statement and by a long one where it
+    // comes last in a run of string rows.
+    QTest::addColumn<QString>("row");
+    QTest::newRow("doubled quote") << "('O''Brien', N'it''s', 1)";
+    QTest::newRow("N prefix and accents") << "(N'\u00c9mile', N'\u0160koda \u00ff', 2)";
+    QTest::newRow("empty strings") << "('', N'', 3)";
+    QTest::newRow("blanks at the end") << "('abc   ', N'x  ', 4)";
+    QTest::newRow("commas and parentheses") << "('a,b (c)', ',)(', 5)";
+    QTest::newRow("number as text into int") << "('7', '8', '9')";
+    QTest::newRow("too long for varchar(12)") << "('abcdefghijklm', N'x', 6)";
+    QTest::newRow("too long for nvarchar(20)") << "('a', N'\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9', 7)";
+}
+
+void TestEmbeddedLarge::longTextRunsStoreAsShortOnes()
+{
+    QFETCH(QString, row);
+    Hospital h;
+    const QString columns = QStringLiteral(" (name varchar(12), note nvarchar(20), n int)");
+    h.conn.execute(QStringLiteral("CREATE TABLE tbShort") + columns);
+    h.conn.execute(QStringLiteral("CREATE TABLE tbLong") + columns);
+    // Without a column list, and with one naming a number column.
+    for (const QString &head : {QStringLiteral(" VALUES "), QStringLiteral(" (name, note, n) VALUES ")}) {
+        h.conn.execute(QStringLiteral("DELETE FROM tbShort"));
+        h.conn.execute(QStringLiteral("DELETE FROM tbLong"));
+        const auto outcome = [&h, &head](const QString &table, const QString &rows) {
+            try {
+                h.conn.execute(QStringLiteral("INSERT INTO ") + table + head + rows);
+            } catch (const db::DbError &e) {
+                return QStringLiteral("%1: %2").arg(e.number()).arg(QString(e.description()).replace(table, QStringLiteral("<t>")));
+            }
+            return QString();
+        };
+        const QString filler = repeated(QStringLiteral("(N'\u00e9t\u00e9', 'x', 0)"), 4000);
+        const QString shortOutcome = outcome(QStringLiteral("tbShort"), row);
+        QCOMPARE(outcome(QStringLiteral("tbLong"), filler + QStringLiteral(", ") + row), shortOutcome);
+        if (!shortOutcome.isEmpty()) {
+            QVERIFY2(shortOutcome.startsWith(QLatin1String("2628: String or binary data would be truncated")), qPrintable(shortOutcome));
+            QCOMPARE(h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tbLong")).toInt(), 0);
+            continue;
+        }
+        const QString read = QStringLiteral("SELECT name, note, n, LEN(name) AS ln, DATALENGTH(note) AS dn FROM ");
+        db::Recordset a = h.conn.openRecordset(read + QStringLiteral("tbShort"));
+        db::Recordset b = h.conn.openRecordset(read + QStringLiteral("tbLong WHERE n <> 0 OR note <> 'x'"));
+        QCOMPARE(h.conn.scalar(QStringLiteral("SELECT COUNT(*) FROM tbLong")).toInt(), 4001);
+        QVERIFY(!a.eof() && !b.eof());
+        for (const char *f : {"name", "note", "n", "ln", "dn"}) {
+            const QVariant x = a.field(QLatin1String(f)), y = b.field(QLatin1String(f));
+            QCOMPARE(y.typeId(), x.typeId());
+            QCOMPARE(y, x);
+        }
+    }
+}
+
+void TestEmbeddedLarge::longTextInListSelectsAsShortOnes()
+{
+    // The values of a long IN list of strings compare as those of a short one: letter case and
+    // blanks at the end as the server compares them, accents as they are; more of them than SQLite
+    // could bind one by one.
+    Hospital h;
+    h.conn.execute(QStringLiteral("CREATE TABLE tbNames (name nvarchar(20))"));
+    h.conn.execute(QStringLiteral("INSERT INTO tbNames (name) VALUES ('O''Brien'), (N'\u00c9mile'), ('Emile'), (''), ('abc'), ('ABC ')"));
+    const QString filler = repeated(QStringLiteral("'zz'"), 300000);
+    for (const QString &list : {QStringLiteral("'o''brien', N'\u00c9mile'"), QStringLiteral("'abc  '"), QStringLiteral("''"),
+                                QStringLiteral("N'\u00e9mile', 'x'")}) {
+        const QString in = QStringLiteral("SELECT COUNT(*) FROM tbNames WHERE name IN (");
+        const QString notIn = QStringLiteral("SELECT COUNT(*) FROM tbNames WHERE name NOT IN (");
+        QCOMPARE(h.conn.scalar(in + filler + QStringLiteral(", ") + list + ")").toInt(), h.conn.scalar(in + list + ")").toInt());
+        QCOMPARE(h.conn.scalar(notIn + list + QStringLiteral(", ") + filler + ")").toInt(), h.conn.scalar(notIn + list + ")").toInt());
+    }
+}
+
 void TestEmbeddedLarge::tooManyValuesRefusedBeforeTheBatchRuns_data()
 {
     // SQLite binds at most a few hundred thousand values (32 766 in some builds); every string
-    // literal of a SELECT or INSERT travels as one.
+    // literal of a SELECT or INSERT that is not part of a run of constants travels as one.
     QTest::addColumn<QString>("statement");
     QTest::addColumn<int>("values");
     const int count = 300000;
-    QTest::newRow("IN list of strings") << "SELECT COUNT(*) FROM tbCodes WHERE c IN (" + repeated(QStringLiteral("'a'"), count) + ")"
-                                        << count;
-    QTest::newRow("INSERT VALUES of strings") << "INSERT INTO tbCodes (c) VALUES " + repeated(QStringLiteral("('a')"), count)
-                                              << count;
+    QTest::newRow("IN list of joined strings")
+        << "SELECT COUNT(*) FROM tbCodes WHERE c IN (" + repeated(QStringLiteral("'a' + ''"), count / 2) + ")" << count;
+    QTest::newRow("INSERT VALUES of joined strings")
+        << "INSERT INTO tbCodes (c) VALUES " + repeated(QStringLiteral("('a' + '')"), count / 2) << count;
 }
 
 void TestEmbeddedLarge::tooManyValuesRefusedBeforeTheBatchRuns()
