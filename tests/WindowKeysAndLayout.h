@@ -1,8 +1,9 @@
 #pragma once
 
 // What a person working a window by keyboard, or by a pointer that stays still, relies on:
-// each captioned control has its own Alt letter, Tab walks the controls in reading order, and
-// nothing moves when a frame or panel appears or disappears.
+// each captioned control has its own Alt letter, Tab walks the controls in reading order, each
+// input has a label, and nothing moves when a frame or panel appears or disappears. Each check
+// gives a list of problems a test compares with an empty list, so a failure names the controls.
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
@@ -67,22 +69,25 @@ inline bool seenTogether(const QWidget *a, const QWidget *b, const QWidget *wind
     return true;
 }
 
-// Every captioned button without an Alt letter (but those in `without`, named with the reason
-// in the test), and every Alt letter that two controls seen together share (buttons, and labels
-// that lead to an input).
+// Every button (shown or not) whose caption has a letter or digit but no Alt letter; every Alt
+// letter that is not a letter or digit; and every Alt letter that two controls seen together
+// share (buttons, and labels that lead to an input). Buttons named in `without` are left out:
+// their captions are site data, or the window has more captions than letters (the test says).
 inline QStringList mnemonicProblems(QWidget *window, const QSet<QString> &without = {})
 {
     QStringList problems;
     QList<std::pair<QWidget *, QChar>> keyed;
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (without.contains(b->objectName()))
+            continue;
         const QChar key = mnemonicOf(b->text());
-        const bool captioned = std::any_of(b->text().cbegin(), b->text().cend(), [](QChar c) { return c.isLetterOrNumber(); });
         if (key.isNull()) {
-            if (captioned && !without.contains(b->objectName()))
+            const bool captioned = std::any_of(b->text().cbegin(), b->text().cend(), [](QChar c) { return c.isLetterOrNumber(); });
+            if (captioned)
                 problems << QStringLiteral("%1 \"%2\" has no Alt letter").arg(controlName(b), b->text());
             continue;
         }
-        if (!b->text().contains(u'&') || !b->text().remove(u'&').contains(key, Qt::CaseInsensitive))
+        if (!key.isLetterOrNumber())
             problems << QStringLiteral("%1 \"%2\": bad Alt letter").arg(controlName(b), b->text());
         keyed.append({b, key});
     }
@@ -99,30 +104,127 @@ inline QStringList mnemonicProblems(QWidget *window, const QSet<QString> &withou
     return problems;
 }
 
+inline bool onScreen(const QWidget *w, const QWidget *window) { return w->isVisibleTo(window) && w->isEnabled(); }
+
+// A control Tab stops at (one that hands its focus to another is passed over).
+inline bool takesTab(const QWidget *w, const QWidget *window)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && onScreen(w, window);
+}
+
 // The controls that Tab reaches now, in the order it reaches them.
 inline QList<QWidget *> tabChain(QWidget *window)
 {
     QList<QWidget *> chain;
-    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if (w->window() == window && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (takesTab(w, window) && window->isAncestorOf(w))
             chain.append(w);
-    }
     return chain;
 }
 
-// Each step of Tab goes right along a line or down to a later one, never back up or left.
-inline QStringList tabOrderProblems(QWidget *window)
+inline QStringList namesOf(const QList<QWidget *> &controls)
 {
-    QStringList problems;
+    QStringList names;
+    for (const QWidget *w : controls)
+        names << controlName(w);
+    return names;
+}
+
+// Children in the order a reader takes them: top to bottom, and left to right among those
+// whose tops are within a few pixels of each other.
+inline QList<QWidget *> readingOrderOf(const QWidget *parent)
+{
+    QList<QWidget *> kids;
+    for (QObject *o : parent->children())
+        if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow())
+            kids << w;
+    std::stable_sort(kids.begin(), kids.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    QList<QWidget *> ordered;
+    for (qsizetype from = 0; from < kids.size();) {
+        qsizetype to = from + 1;
+        while (to < kids.size() && kids.at(to)->y() - kids.at(from)->y() <= 10)
+            ++to;
+        QList<QWidget *> line = kids.mid(from, to - from);
+        std::stable_sort(line.begin(), line.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+        ordered += line;
+        from = to;
+    }
+    return ordered;
+}
+
+// The controls Tab should stop at, as a reader takes them: each container's controls before
+// the next control beside or below it.
+inline void readingOrder(QWidget *w, QWidget *window, QList<QWidget *> &out)
+{
+    for (QWidget *child : readingOrderOf(w)) {
+        if (takesTab(child, window))
+            out << child;
+        readingOrder(child, window, out);
+    }
+}
+
+inline QList<QWidget *> readingOrder(QWidget *window)
+{
+    QList<QWidget *> out;
+    readingOrder(window, window, out);
+    return out;
+}
+
+// How Tab should walk a window. Rows: right along a line, then down. Columns: the same, and
+// from the foot of a column up to the top of the next one (a launcher's groups). Containers:
+// exactly the reading order, each frame's controls before whatever follows the frame.
+enum class TabWalk { Rows, Columns, Containers };
+
+// Where Tab goes against the reading order: each step back left or up (as `walk` allows), or
+// where the chain first leaves the reading order. The window must be shown and laid out.
+inline QStringList tabOrderProblems(QWidget *window, TabWalk walk = TabWalk::Rows)
+{
     const QList<QWidget *> chain = tabChain(window);
+    QStringList problems;
+    if (chain.isEmpty())
+        problems << QStringLiteral("Tab reaches no control");
+    if (walk == TabWalk::Containers) {
+        const QList<QWidget *> reading = readingOrder(window);
+        for (qsizetype i = 0; i < std::max(chain.size(), reading.size()); ++i) {
+            const QString tab = i < chain.size() ? controlName(chain[i]) : QStringLiteral("the end");
+            const QString read = i < reading.size() ? controlName(reading[i]) : QStringLiteral("the end");
+            if (tab != read)
+                return problems << QStringLiteral("Tab step %1 reaches %2 where a reader reads %3").arg(i + 1).arg(tab, read);
+        }
+        return problems;
+    }
+    constexpr int slack = 2;
     for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
         const QRect a(chain[i]->mapTo(window, QPoint(0, 0)), chain[i]->size());
         const QRect b(chain[i + 1]->mapTo(window, QPoint(0, 0)), chain[i + 1]->size());
+        const bool below = b.top() >= a.bottom() - slack;
+        const bool right = b.left() >= a.right() - slack;
         const bool sameLine = b.top() <= a.bottom() && a.top() <= b.bottom();
-        if (b.bottom() < a.top() || (sameLine && b.right() < a.left()))
+        if ((!below && !right) || (sameLine && b.right() < a.left()))
             problems << QStringLiteral("Tab goes from %1 back to %2").arg(controlName(chain[i]), controlName(chain[i + 1]));
+        else if (walk == TabWalk::Rows && b.bottom() < a.top())
+            problems << QStringLiteral("Tab goes from %1 up to %2").arg(controlName(chain[i]), controlName(chain[i + 1]));
     }
     return problems;
+}
+
+// Inputs (a line, a list, a text box one types into), shown or not, that neither a label
+// leads to as its buddy (or to the control the input is part of, such as a spin box's line)
+// nor an accessible name names. A read-only text box is a log, not an input.
+inline QStringList unlabelledInputs(QWidget *window)
+{
+    QList<const QWidget *> named;
+    for (const QLabel *label : window->findChildren<QLabel *>())
+        if (label->buddy())
+            named << label->buddy();
+    QStringList missing;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const auto *text = qobject_cast<QPlainTextEdit *>(w);
+        const bool input = qobject_cast<QLineEdit *>(w) || qobject_cast<QListWidget *>(w) || (text && !text->isReadOnly());
+        if (input && w->accessibleName().isEmpty() && !named.contains(w) && !named.contains(w->parentWidget()))
+            missing << controlName(w);
+    }
+    return missing;
 }
 
 // Lets the layouts settle after controls were shown or hidden.
@@ -144,19 +246,23 @@ inline bool insideScrollArea(const QWidget *w, const QWidget *window)
     return false;
 }
 
-// Where every visible control of a window is, relative to the window.
+// Where the visible controls of a window are, relative to the window, and the window's own
+// size. The inside of a grid or text box follows what it holds, not the layout: only the
+// controls the window names are taken from there.
 using Placement = QHash<QWidget *, QRect>;
 inline Placement placementOf(QWidget *window)
 {
     settleLayouts();
-    Placement placed;
-    for (QWidget *w : window->findChildren<QWidget *>())
-        if (w->isVisible() && w->window() == window && !insideScrollArea(w, window))
+    Placement placed{{window, QRect(QPoint(0, 0), window->size())}};
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const bool named = !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"));
+        if (w->isVisible() && w->window() == window && (named || !insideScrollArea(w, window)))
             placed.insert(w, QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
+    }
     return placed;
 }
 
-// The controls visible both times that were moved or resized in between.
+// The controls visible both times that were moved or resized in between (the window too).
 inline QStringList movedBetween(const Placement &before, const Placement &after)
 {
     QStringList moved;

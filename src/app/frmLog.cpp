@@ -5,7 +5,6 @@
 #include "app/modWin.h"
 #include "config/LogView.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QShortcut>
 #include <QTextCursor>
@@ -81,17 +80,7 @@ public:
     void add(const QString &entry, bool appendAtEnd) override { m_w->addEntry(entry, appendAtEnd); }
     // Never raised or activated: a window the user minimised or put behind another stays
     // there, and the one in use keeps the keyboard.
-    void showWithoutFocus() override
-    {
-        if (!m_w->isHidden())
-            return;
-        QWidget *inUse = QApplication::activeWindow();
-        m_w->show();
-        // Window managers put a window they map on top even when they leave the focus where
-        // it is: the window in use goes back over the log.
-        if (inUse && inUse != m_w)
-            inUse->raise();
-    }
+    void showWithoutFocus() override { ::showWithoutFocus(m_w); }
 private:
     frmLog *m_w;
 };

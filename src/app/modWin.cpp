@@ -6,6 +6,7 @@
 #include "config/SettingsTable.h"
 #include "config/Val.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <algorithm>
@@ -55,6 +56,17 @@ void RestoreWindowPlacement(QWidget *frm)
     case 2: frm->setWindowState(frm->windowState() | Qt::WindowMaximized); break;
     default: break;
     }
+}
+
+void showWithoutFocus(QWidget *frm)
+{
+    if (!frm->isHidden())
+        return;
+    QWidget *inUse = QApplication::activeWindow();
+    frm->setAttribute(Qt::WA_ShowWithoutActivating);
+    frm->show();
+    if (inUse && inUse != frm)
+        inUse->raise();
 }
 
 void keepOnScreen(QWidget *frm)

@@ -17,6 +17,11 @@ void SaveWindowPlacement(QWidget *frm);
 // second monitor must not bring the window back out of reach.
 void keepOnScreen(QWidget *frm);
 
+// Shows a hidden window without activating or raising it: the window in use keeps the keyboard
+// and stays on top (window managers put a window they map on top even when they leave the
+// focus where it is). A window already shown, or minimised, is left as it is.
+void showWithoutFocus(QWidget *frm);
+
 // A blinking control keeps its place while hidden, so nothing laid out after it moves.
 void keepPlaceWhenHidden(QWidget *w);
 

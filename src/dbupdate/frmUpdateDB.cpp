@@ -92,7 +92,9 @@ void frmUpdateDB::load()
     setColumnWidths(1);
 
     move(0, y());
-    if (QWidget *log = windows::show(QStringLiteral("frmLog"))) {
+    // The log comes up beside this window but leaves it the keyboard.
+    if (QWidget *log = windows::get(QStringLiteral("frmLog"))) {
+        showWithoutFocus(log);
         log->move(frameGeometry().right() + 1, y());
         keepOnScreen(log);   // beside a wide window it would land past the screen's edge
     }

@@ -3,7 +3,7 @@
 // fields, the windows it opens and the jobs tab.
 
 #include "AdminSite.h"
-#include "WindowChecks.h"
+#include "WindowKeysAndLayout.h"
 #include "config/SiteFixture.h"
 
 #include "admin/AdminWindows.h"
@@ -421,17 +421,17 @@ private Q_SLOTS:
         // The update-server fields too, when they are shown.
         QTest::mouseDClick(child<QLabel>(w.get(), QStringLiteral("lblUpdate")), Qt::LeftButton);
         QCoreApplication::processEvents();
-        QCOMPARE(windowcheck::mnemonicProblems(w.get()), QStringList());
-        QCOMPARE(windowcheck::unlabelledInputs(w.get()), QStringList());
-        QCOMPARE(windowcheck::tabChain(w.get()), windowcheck::readingOrder(w.get()));
-        QVERIFY(windowcheck::tabChain(w.get()).size() >= 5);
+        QCOMPARE(mnemonicProblems(w.get()), QStringList());
+        QCOMPARE(unlabelledInputs(w.get()), QStringList());
+        QCOMPARE(tabOrderProblems(w.get(), TabWalk::Containers), QStringList());
+        QVERIFY(tabChain(w.get()).size() >= 5);
     }
 
     void keyboardLocked()
     {
         auto w = adminWindow();
         w->show();
-        QCOMPARE(windowcheck::tabChain(w.get()), (QStringList{"txtPW", "cmdClose"}));
+        QCOMPARE(namesOf(tabChain(w.get())), (QStringList{"txtPW", "cmdClose"}));
     }
 
     // Unlocking, and showing and hiding the update-server fields, move nothing and do not
@@ -456,15 +456,15 @@ private Q_SLOTS:
         QCOMPARE(place("cmdClose"), close);
         QVERIFY(tabs.contains(code.topLeft()));   // the code box sat where the tabs came
 
-        const QStringList before = windowcheck::geometries(w.get());
+        const Placement before = placementOf(w.get());
         auto *label = child<QLabel>(w.get(), QStringLiteral("lblUpdate"));
         QTest::mouseDClick(label, Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(child<QWidget>(w.get(), QStringLiteral("txtip"))->isVisible());
-        QCOMPARE(windowcheck::geometries(w.get()), before);
+        QCOMPARE(movedBetween(before, placementOf(w.get())), QStringList());
         QTest::mouseDClick(label, Qt::LeftButton);
         QCoreApplication::processEvents();
-        QCOMPARE(windowcheck::geometries(w.get()), before);
+        QCOMPARE(movedBetween(before, placementOf(w.get())), QStringList());
     }
 
     // What the two destructive repairs leave behind: the indexes of the nurse log book and

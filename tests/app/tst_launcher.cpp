@@ -1,4 +1,4 @@
-#include "KeyboardChecks.h"
+#include "WindowKeysAndLayout.h"
 #include "WholeCaptions.h"
 #include "app/ModuleCatalogue.h"
 #include "app/WindowRegistry.h"
@@ -207,9 +207,12 @@ private Q_SLOTS:
         w->resize(1600, 1000);   // every column on screen, none scrolled away
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCOMPARE(keyboard::tabOrderProblems(w.get()), QStringList());
-        auto isModule = [](QAbstractButton *b) { return b->objectName().startsWith(QLatin1String("cmdModule_")); };
-        QCOMPARE(keyboard::mnemonicProblems(w.get(), isModule), QStringList());
+        QCOMPARE(tabOrderProblems(w.get(), TabWalk::Columns), QStringList());
+        QSet<QString> modules;
+        for (const QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (b->objectName().startsWith(QLatin1String("cmdModule_")))
+                modules << b->objectName();
+        QCOMPARE(mnemonicProblems(w.get(), modules), QStringList());
         QWidget *first = w->nextInFocusChain();
         while (!(first->focusPolicy() & Qt::TabFocus))
             first = first->nextInFocusChain();

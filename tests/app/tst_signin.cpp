@@ -1,4 +1,4 @@
-#include "KeyboardChecks.h"
+#include "WindowKeysAndLayout.h"
 #include "app/SignInDialog.h"
 
 #include <QApplication>
@@ -46,7 +46,7 @@ private Q_SLOTS:
     {
         QStringList problems;
         whenShown([&problems](QDialog *d) {
-            problems = keyboard::unlabelledInputs(d) + keyboard::mnemonicProblems(d) + keyboard::tabOrderProblems(d);
+            problems = unlabelledInputs(d) + mnemonicProblems(d) + tabOrderProblems(d);
             QTest::keyClick(d, Qt::Key_Escape);
         });
         WidgetSignInPrompt prompt;

@@ -1,4 +1,4 @@
-#include "KeyboardChecks.h"
+#include "WindowKeysAndLayout.h"
 #include "WholeCaptions.h"
 #include "app/SharedState.h"
 #include "app/WindowRegistry.h"
@@ -56,8 +56,8 @@ private Q_SLOTS:
         QVERIFY2(QFontDatabase::isFixedPitch(QFontInfo(txt->font()).family()), qPrintable(QFontInfo(txt->font()).family()));
         QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("cmdClr"))->text(), QStringLiteral("Clear &log"));
         QCOMPARE(w->findChild<QPushButton *>(QStringLiteral("cmdClose"))->text(), QStringLiteral("&Close"));
-        QCOMPARE(keyboard::mnemonicProblems(w), QStringList());
-        QCOMPARE(keyboard::tabOrderProblems(w), QStringList());
+        QCOMPARE(mnemonicProblems(w), QStringList());
+        QCOMPARE(tabOrderProblems(w), QStringList());
     }
 
     void newestEntryOnTopOrAtTheEnd()
@@ -203,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(!shared::downloadCancelled());
         auto *cancel = w->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
         QCOMPARE(cancel->text(), QStringLiteral("&Stop / Cancel"));
-        QCOMPARE(keyboard::mnemonicProblems(w), QStringList());
+        QCOMPARE(mnemonicProblems(w), QStringList());
         cancel->click();
         QVERIFY(shared::downloadCancelled());
         QTRY_VERIFY(!windows::existing(QStringLiteral("frmPlsWait")));

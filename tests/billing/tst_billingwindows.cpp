@@ -1,5 +1,5 @@
 #include "BillingFixture.h"
-#include "KeyboardChecks.h"
+#include "WindowKeysAndLayout.h"
 #include "WholeCaptions.h"
 
 #include <QFontDatabase>
@@ -414,9 +414,9 @@ private Q_SLOTS:
             QTest::keyClick(frame2, Qt::Key_Space);
             QVERIFY(!frame1->isHidden());
             QCoreApplication::processEvents();
-            QCOMPARE(keyboard::tabOrderProblems(w), QStringList());
-            QCOMPARE(keyboard::mnemonicProblems(w), QStringList());
-            QCOMPARE(keyboard::unlabelledInputs(w), QStringList());
+            QCOMPARE(tabOrderProblems(w), QStringList());
+            QCOMPARE(mnemonicProblems(w), QStringList());
+            QCOMPARE(unlabelledInputs(w), QStringList());
             // Tab leaves the log box instead of typing a tab into it.
             QVERIFY(child<QPlainTextEdit>(w, "Text1")->tabChangesFocus());
             QTest::keyClick(frame2, Qt::Key_Return);

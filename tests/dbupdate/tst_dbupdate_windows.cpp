@@ -123,6 +123,39 @@ private Q_SLOTS:
         delete log;
     }
 
+    // Opening the database-update window brings the log up beside it without activating the
+    // log: the keyboard stays with the window the administrator opened. (The offscreen
+    // platform activates every window it shows, so the log is open before, behind the window
+    // the administrator starts from.)
+    void logWindowLeavesTheKeyboardToTheUpdateWindow()
+    {
+        windows::registerWindow(QStringLiteral("frmLog"), [] { return new QWidget; });
+        QWidget *log = windows::get(QStringLiteral("frmLog"));
+        log->show();
+        QVERIFY(QTest::qWaitForWindowExposed(log));
+        QWidget launcher;   // where the administrator opens the window from
+        launcher.show();
+        launcher.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&launcher));
+        struct Watch : QObject {
+            int activated = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                activated += e->type() == QEvent::WindowActivate ? 1 : 0;
+                return false;
+            }
+        } watch;
+        log->installEventFilter(&watch);
+        QWidget *w = windows::show(QStringLiteral("frmUpdateDB"));
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::qWait(100);   // any activation still queued arrives
+        QCOMPARE(watch.activated, 0);
+        QVERIFY(!log->isActiveWindow());
+        QCOMPARE(QApplication::activeWindow(), w);
+        QVERIFY(QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget()));
+        delete log;
+    }
+
     void loadListsTheLocalStore()
     {
         frmUpdateDB *w = openWindow();
