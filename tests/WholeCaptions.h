@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QSize>
+#include <QTest>
 #include <QWidget>
 
 // Captions and values cut off by the room their window gives them: what an administrator
@@ -31,6 +33,17 @@ public:
 private:
     QFont m_saved;
 };
+
+// The two rows of a test that a window fits and shows everything whole: the application font at
+// 14 pt on a 1920x1080 screen, and the normal font (points 0) at a scale of 1.5, the same screen
+// seen as 1280x720.
+inline void largeFontAndScaleRows()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("14 pt") << 14 << QSize(1920, 1080);
+    QTest::newRow("scale 1.5") << 0 << QSize(1280, 720);
+}
 
 inline QString shown(QString text)
 {

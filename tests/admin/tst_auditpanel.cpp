@@ -60,6 +60,16 @@ class TestAuditPanel : public QObject {
         return found;
     }
 
+    // More cancellations than the grid lists (1002 against 1000), on the connection the panel uses.
+    static void fillPastTheCut(audittest::SmallSite &site)
+    {
+        site.conn.beginTrans();
+        for (int i = 0; i < 1002; ++i)
+            site.cancelled(QStringLiteral("OR%1").arg(i), QStringLiteral("2026-12-01 08:00:00"));
+        site.conn.commitTrans();
+        SaveDBServer(db::embeddedConnectionString(site.folder(), QStringLiteral("billing")));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -208,11 +218,7 @@ private Q_SLOTS:
     void cutSaid()
     {
         audittest::SmallSite site;
-        site.conn.beginTrans();
-        for (int i = 0; i < 1002; ++i)
-            site.cancelled(QStringLiteral("OR%1").arg(i), QStringLiteral("2026-12-01 08:00:00"));
-        site.conn.commitTrans();
-        SaveDBServer(db::embeddedConnectionString(site.folder(), QStringLiteral("billing")));
+        fillPastTheCut(site);
         AuditPanel panel;
         panel.show();
         child<QLineEdit>(panel, "txtStartDate")->clear();
@@ -372,11 +378,7 @@ private Q_SLOTS:
     void nothingMoves()
     {
         audittest::SmallSite site;
-        site.conn.beginTrans();
-        for (int i = 0; i < 1002; ++i)
-            site.cancelled(QStringLiteral("OR%1").arg(i), QStringLiteral("2026-12-01 08:00:00"));
-        site.conn.commitTrans();
-        SaveDBServer(db::embeddedConnectionString(site.folder(), QStringLiteral("billing")));
+        fillPastTheCut(site);
         AuditPanel panel;
         panel.resize(1000, 500);
         panel.show();

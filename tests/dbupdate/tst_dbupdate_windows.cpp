@@ -1,4 +1,5 @@
 #include "ProgramSite.h"
+#include "WindowTestSetting.h"
 #include "config/CapturedLog.h"
 
 #include "config/LogView.h"
@@ -34,10 +35,10 @@
 class tst_dbupdate_windows : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_settings;
-    platform::SettableClock m_clock;
+    WindowTestSetting m_setting;
+    platform::SettableClock &m_clock = m_setting.clock;
+    CapturedLog &m_log = m_setting.log;
     std::unique_ptr<DbUpdateFixture> fx;
-    CapturedLog m_log;
 
     frmUpdateDB *openWindow()
     {
@@ -48,18 +49,8 @@ class tst_dbupdate_windows : public QObject {
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        settings::setSettingsRoot(m_settings.path());
-        platform::setClock(&m_clock);
-        setLogViewProvider([this] { return &m_log; });
-        installDbUpdateWindows();
-    }
-    void cleanupTestCase()
-    {
-        setLogViewProvider(nullptr);
-        platform::setClock(nullptr);
-    }
+    void initTestCase() { m_setting.install(); }
+    void cleanupTestCase() { m_setting.uninstall(); }
 
     void init()
     {

@@ -300,10 +300,7 @@ private Q_SLOTS:
     // whole on both tabs.
     void wholeWithLargeFontsAndScales_data()
     {
-        QTest::addColumn<int>("points");   // 0: the normal font
-        QTest::addColumn<QSize>("screen");
-        QTest::newRow("14 pt") << 14 << QSize(1920, 1080);
-        QTest::newRow("scale 1.5") << 0 << QSize(1280, 720);
+        captions::largeFontAndScaleRows();
     }
     void wholeWithLargeFontsAndScales()
     {

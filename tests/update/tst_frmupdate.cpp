@@ -401,10 +401,7 @@ private Q_SLOTS:
     // the screen and shows every caption and value whole: the notice, the times, the countdown.
     void wholeWithLargeFontsAndScales_data()
     {
-        QTest::addColumn<int>("points");   // 0: the normal font
-        QTest::addColumn<QSize>("screen");
-        QTest::newRow("14 pt") << 14 << QSize(1920, 1080);
-        QTest::newRow("scale 1.5") << 0 << QSize(1280, 720);
+        captions::largeFontAndScaleRows();
     }
     void wholeWithLargeFontsAndScales()
     {
