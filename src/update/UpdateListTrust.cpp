@@ -21,6 +21,9 @@ constexpr qint64 SmallFileLimit = 64 * 1024;
 
 const QString RecordPrefix = QStringLiteral("signed ");
 constexpr int RecordLockWaitMs = 30000;
+// How far ahead of this workstation's clock a signing time may be: clocks drift, but a list
+// signed days ahead would be recorded as the newest and turn away every list signed in between.
+constexpr qint64 SignedAheadToleranceSecs = 24 * 3600;
 
 // The file's bytes, or false with the reason.
 bool readSmall(const QString &path, QByteArray *bytes, QString *why)
@@ -127,6 +130,11 @@ ListTrust checkSignedList(const QString &listPath, const QString &sigPath, const
     if (now.toUTC().date() > sig.statement.expires)
         return refused(QStringLiteral("its signature expired at the end of %1 (UTC)").arg(dateText(sig.statement.expires)),
                        AskToSign);
+    if (sig.statement.signedAt > now.addSecs(SignedAheadToleranceSecs))
+        return refused(QStringLiteral("it was signed on %1, more than a day after this workstation's clock (%2)")
+                           .arg(whenText(sig.statement.signedAt), whenText(now)),
+                       QStringLiteral("Check the clock of the machine that signed the list and of this workstation, "
+                                      "then sign the list again."));
 
     // Two checks on one program folder at the same moment must not lower the record: the
     // one that read it first could write an older time over the newer one.
@@ -165,7 +173,7 @@ ListTrust checkUpdateList(const QString &remoteList, const QString &localList, b
     if (listFetched) {
         // The signature of an earlier list must not stand in for one the server does not have.
         QFile::remove(sigPath);
-        if (!HttpGetFile(remoteList + QStringLiteral(".sig"), false))
+        if (!HttpGetFile(remoteList + QStringLiteral(".sig"), false, QByteArray(), nullptr, {SmallFileLimit, false}))
             return refused(QStringLiteral("the update server gave no signature for it (updates.txt.sig: %1)").arg(lastFailure()),
                            QStringLiteral("Ask the update server's keepers to sign the list (norvix-studio sign-updates) "
                                           "and to publish updates.txt.sig beside it."));

@@ -79,6 +79,8 @@ private Q_SLOTS:
         QTest::newRow("older than the list taken before") << "older" << "an old list is being served again";
         QTest::newRow("signature file changed") << "signature edited" << "its signature file was changed after signing";
         QTest::newRow("signature of a newer format") << "format 2" << "it is of format 2";
+        QTest::newRow("signed two days ahead of the clock") << "ahead" << "more than a day after this workstation's clock";
+        QTest::newRow("signature past 64 KB") << "huge signature" << "the update server sent more than 64 KB for launcher\\updates.txt.sig";
         QTest::newRow("line without sha256") << "no sha256" << "a signed update list must give the file's sha256=";
     }
     void signedListInstallsAndEveryOtherIsRefused()
@@ -104,12 +106,16 @@ private Q_SLOTS:
         }
         if (fault == QLatin1String("no sha256"))
             list = "5|x|Lab|FILE|lab\\lab.exe\r\n";
+        if (fault == QLatin1String("ahead"))
+            signedAt = now.addDays(2);
         const SigningKey &signer = fault == QLatin1String("other key") ? m_other : m_keepers;
         QByteArray signature = signer.signatureOf(list, signedAt, fault == QLatin1String("expired") ? now.date().addDays(-1) : expires);
         if (fault == QLatin1String("changed byte"))
             list[list.indexOf("lab.exe")] = 'L';
         if (fault == QLatin1String("no signature"))
             signature.clear();
+        if (fault == QLatin1String("huge signature"))   // stopped at the cap, not written out first
+            signature += QByteArray(1024 * 1024, '#');
         if (fault == QLatin1String("signature edited"))
             signature.replace("expires " + expires.toString(Qt::ISODate).toLatin1(), "expires 2099-12-31");
         if (fault == QLatin1String("format 2"))
