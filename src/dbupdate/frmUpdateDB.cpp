@@ -14,6 +14,7 @@
 #include "dbupdate/frmDoUpdate.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "site/ConnectionForm.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -82,9 +83,10 @@ void frmUpdateDB::load()
     m_job.updateServer = m_ui->txtUpdateServer->text();
     for (int i = 0; i < 6; ++i)
         QCoreApplication::processEvents();
+    // Only shown here, so the password is masked: this window stays open beside others all day.
     if (QWidget *admin = windows::get(QStringLiteral("frmAdminTools")))
         if (auto *con = admin->findChild<QLineEdit *>(QStringLiteral("txtDBCon")))
-            m_ui->txtLogIn_0->setText(con->text());
+            m_ui->txtLogIn_0->setText(site::maskedConnectionString(con->text()));
     m_ui->cmdConnect->click();
     m_job.ListUpdates(0);
 

@@ -77,8 +77,8 @@ private Q_SLOTS:
         fx.reset();
     }
 
-    // txtLogIn(0) shows the admin window's connection text and loads that window, found
-    // under the one name it is registered by.
+    // txtLogIn(0) shows the admin window's connection text, its password masked, and loads
+    // that window, found under the one name it is registered by.
     void logInBoxLoadsTheAdminWindow()
     {
         int made = 0;
@@ -87,13 +87,13 @@ private Q_SLOTS:
             auto *admin = new QWidget;
             auto *con = new QLineEdit(admin);
             con->setObjectName(QStringLiteral("txtDBCon"));
-            con->setText(QStringLiteral("PROVIDER=SQLOLEDB;Server=(LOCAL);uid=sa;pwd= ;database=password"));
+            con->setText(QStringLiteral("PROVIDER=SQLOLEDB;Server=(LOCAL);uid=sa;pwd=s3cret;database=password"));
             return admin;
         });
         frmUpdateDB *w = openWindow();
         QCOMPARE(made, 1);
         QCOMPARE(child<QLineEdit>(w, "txtLogIn_0")->text(),
-                 QStringLiteral("PROVIDER=SQLOLEDB;Server=(LOCAL);uid=sa;pwd= ;database=password"));
+                 QStringLiteral("PROVIDER=SQLOLEDB;Server=(LOCAL);uid=sa;pwd=********;database=password"));
         delete windows::existing(QStringLiteral("frmAdminTools"));
     }
 
