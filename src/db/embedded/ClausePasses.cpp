@@ -1,6 +1,9 @@
-// Passes that drop or move whole clauses: table hints and TOP.
+// Passes that drop, move or add whole clauses: table hints, TOP, an INSERT's column list.
 #include "db/embedded/TSqlRewriter.h"
 #include "db/embedded/TokenUtil.h"
+#include "db/DbError.h"
+
+#include <algorithm>
 
 namespace db::embedded {
 
@@ -142,6 +145,42 @@ QVector<Token> aliasPlainColumns(const QVector<Token> &t)
         }
     }
     o += t.mid(end);
+    return o;
+}
+
+QVector<Token> listColumnsBesideIdentity(const QVector<Token> &t, const QVector<ColumnInfo> &columns)
+{
+    const int n = int(t.size());
+    if (n < 4 || !t.first().isWord("INSERT") || !t.at(1).isWord("INTO"))
+        return t;
+    const auto identity = std::find_if(columns.cbegin(), columns.cend(), isIdentityColumn);
+    if (identity == columns.cend())
+        return t;
+    QStringList parts;
+    const int rows = parseMultipart(t, 2, &parts);
+    if (parts.isEmpty() || rows >= n || !(t.at(rows).isWord("VALUES") || t.at(rows).isWord("SELECT") || t.at(rows).isWord("WITH")))
+        return t;
+    if (t.at(rows).isWord("VALUES") && rows + 1 < n && t.at(rows + 1).isSymbol("(")) {
+        const QVector<int> match = matchParens(t);
+        if (match.at(rows + 1) > rows + 1 && splitTopLevel(t, rows + 2, match.at(rows + 1), match).size() == columns.size())
+            throw DbError(QStringLiteral("An explicit value for the identity column in table '%1' can only be specified "
+                                         "when a column list is used and IDENTITY_INSERT is ON.")
+                              .arg(parts.last()));
+    }
+    QVector<Token> o = t.mid(0, rows);
+    o.reserve(n + 2 * int(columns.size()) + 2);
+    o.append(makeSymbol(QStringLiteral("(")));
+    QString pre;
+    for (auto c = columns.cbegin(); c != columns.cend(); ++c) {
+        if (c == identity)
+            continue;
+        if (!pre.isNull())
+            o.append(makeSymbol(QStringLiteral(","), QString()));
+        o.append(makeQuotedName(c->name, pre));
+        pre = QStringLiteral(" ");
+    }
+    o.append(makeSymbol(QStringLiteral(")"), QString()));
+    o += t.mid(rows);
     return o;
 }
 

@@ -43,6 +43,8 @@ QString serverErrorText(const QString &msg, const QString &sql, const Rewritten 
     static const QRegularExpression notNull(QStringLiteral("^NOT NULL constraint failed: ([^.]+)\\.(.+)$"));
     static const QRegularExpression ambiguous(QStringLiteral("^ambiguous column name: (.+)$"));
     static const QRegularExpression noFunction(QStringLiteral("^no such function: (.+)$"));
+    static const QRegularExpression valueCount(
+        QStringLiteral("^(?:table .+ has \\d+ columns but \\d+ values were supplied|\\d+ values for \\d+ columns)$"));
     QRegularExpressionMatch m;
     const QString target = r ? r->targetWritten : QString();
     if ((m = noTable.match(msg)).hasMatch()) {
@@ -89,6 +91,8 @@ QString serverErrorText(const QString &msg, const QString &sql, const Rewritten 
         return QStringLiteral("Ambiguous column name '%1'.").arg(lastPart(m.captured(1)));
     if ((m = noFunction.match(msg)).hasMatch())
         return QStringLiteral("'%1' is not a recognized built-in function name.").arg(m.captured(1));
+    if (valueCount.match(msg).hasMatch())
+        return QStringLiteral("Column name or number of supplied values does not match table definition.");
     if (msg == QLatin1String("interrupted"))
         return QStringLiteral("Query timeout expired");
     if (msg.startsWith(QLatin1String("database is locked")) || msg.startsWith(QLatin1String("database table is locked")))

@@ -22,6 +22,8 @@ struct ColumnInfo {
 };
 
 ColumnKind kindOfType(const QString &declaredType);
+// A column declared IDENTITY is stored as SQLite's INTEGER PRIMARY KEY, and nothing else is.
+bool isIdentityColumn(const ColumnInfo &c);
 
 // What the rewriter needs of the engine: the current database, attaching a database on
 // first reference (throws DbError when it does not exist) and the columns of a table.

@@ -181,7 +181,7 @@ QVector<Token> keepStoredTypes(const QVector<Token> &t, const QVector<ColumnInfo
             given = int(splitTopLevel(t, afterList + 2, match.at(afterList + 1), match).size());
         if (values && given == names.size() - 1)
             for (const ColumnInfo &c : columns)
-                if (c.primaryKey && c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                if (isIdentityColumn(c))
                     names.removeOne(c.name);
     }
     QVector<StoredType> types;

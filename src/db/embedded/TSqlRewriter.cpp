@@ -121,6 +121,13 @@ Rewritten TSqlRewriter::rewrite(const Statement &s, bool forUpdate)
         out.sql.append(dml(s, out));
         return out;
     }
+    if ((first.isWord("INSERT") || first.isWord("DELETE")) && second.isName() && !isReserved(second)) {
+        // INTO and FROM are optional in T-SQL and required by SQLite.
+        QVector<Token> full = s;
+        full.insert(1, makeWord(QLatin1String(first.isWord("INSERT") ? "INTO" : "FROM")));
+        out.sql.append(dml(full, out));
+        return out;
+    }
     if (first.isWord("INSERT") || first.isWord("DELETE")) {
         out.sql.append(dml(s, out));
         return out;
@@ -198,6 +205,8 @@ QString TSqlRewriter::dml(const QVector<Token> &tokens, Rewritten &out, bool for
     m_tables.clear();
     QVector<Token> t = removeTableHints(tokens);
     t = topToLimit(t);
+    if (!written.isEmpty())
+        t = listColumnsBesideIdentity(t, written);
     t = aliasPlainColumns(t);
     t = resolveNames(t, out);
     if (forUpdate)

@@ -41,6 +41,9 @@ private:
 // Separate passes, each one linear in the statement's length.
 QVector<Token> removeTableHints(const QVector<Token> &t);
 QVector<Token> topToLimit(const QVector<Token> &t);
+// INSERT INTO t VALUES | SELECT without a column list into a table with an identity: the
+// columns but the identity, listed, as SQL Server fills them (SQLite would count the identity).
+QVector<Token> listColumnsBesideIdentity(const QVector<Token> &t, const QVector<ColumnInfo> &columns);
 QVector<Token> aliasPlainColumns(const QVector<Token> &t);
 QVector<Token> rewriteFunctions(const QVector<Token> &t);
 // `+` between text operands becomes `||`; date literals compared with or assigned to a

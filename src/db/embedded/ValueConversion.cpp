@@ -6,6 +6,11 @@
 
 namespace db::embedded {
 
+bool isIdentityColumn(const ColumnInfo &c)
+{
+    return c.primaryKey && c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+}
+
 ColumnKind kindOfType(const QString &declaredType)
 {
     const QString t = declaredType.toLower();

@@ -223,6 +223,23 @@ void TestEmbeddedCorpus::statement_data()
         " insert into build_file.dbo.tbcoOccupation (Code,Description) VALUES('01','Nurse')\n"
         " insert into build_file.dbo.tbcoOccupation (Code,Description) VALUES('02','Clerk')",
         "SELECT ID, Code FROM Build_File..tbCoOccupation ORDER BY ID", "ID,Code|1,01|2,02");
+    // Without a column list the values fill the columns in order, the identity left out;
+    // INTO and FROM may be left out.
+    row("insert without a column list into an identity table",
+        "create table Build_File.dbo.tbCoWard (ID bigint IDENTITY (1, 1) NOT NULL, Code varchar(10) NULL, Beds int NULL)\n"
+        " insert into build_file.dbo.tbCoWard VALUES('W1', 4), ('W2', 6)\n"
+        " insert build_file..tbCoWard select 'W3', 2\n"
+        " insert [build_file].[dbo].[tbCoWard] values ('W4', '8')",
+        "SELECT ID, Code, Beds FROM Build_File..tbCoWard ORDER BY ID", "ID,Code,Beds|1,W1,4|2,W2,6|3,W3,2|4,W4,8");
+    row("insert of the identity's value without a column list",
+        "create table Build_File.dbo.tbCoWard (ID bigint IDENTITY (1, 1) NOT NULL, Code varchar(10) NULL)\n"
+        " insert into build_file.dbo.tbCoWard VALUES(7, 'W1')", "",
+        "ERROR: An explicit value for the identity column in table 'tbCoWard' can only be specified when a column list "
+        "is used and IDENTITY_INSERT is ON.");
+    row("insert of too many values", "INSERT Build_File..tbCoRoom VALUES ('R9', 'x', 'y', 'z', 'w', 'v', 'u')", "",
+        "ERROR: Column name or number of supplied values does not match table definition.");
+    row("delete without FROM", "delete Patient_DATA..tbPatient2 where IDNum = 'P1'",
+        "SELECT COUNT(*) AS n FROM Patient_DATA..tbPatient2 WHERE IDNum = 'P1'", "n|0");
     row("create an existing table", "CREATE TABLE Build_File..tbCoRoom (RoomID varchar(10))", "",
         "ERROR: There is already an object named 'tbCoRoom' in the database.");
     row("create table with a repeated column", "CREATE TABLE Build_File..tbX (A int, a varchar(3))", "",
