@@ -90,6 +90,8 @@ frmUpdate::frmUpdate(QWidget *parent)
     setWindowTitle(windowTitle() + QStringLiteral(" Ver. ") + QStringLiteral("%1.%2.%3")
                    .arg(version.majorVersion()).arg(version.minorVersion()).arg(version.microVersion()));
     m_ui->chkAuto->setChecked(ValInt(GetSetting(SettingsApp, SettingsSection, AutoCheckKey, QStringLiteral("0"))) != 0);
+    // What an administrator opens this window for, rather than the first box in the tab order.
+    m_ui->cmdGetUpdates->setFocus();
     show();
     busyPointer(true);
     LoadDBServer();

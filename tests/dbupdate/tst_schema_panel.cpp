@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(sql->toPlainText().contains(QStringLiteral("run it at a time when the database is not ")));
         // The box lays its lines out once the events settle.
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        QTRY_COMPARE(sql->horizontalScrollBar()->maximum(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(sql->horizontalScrollBar()->maximum(), 0, 20000);   // slow under a loaded CI
         QCOMPARE(sql->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(sql->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     }

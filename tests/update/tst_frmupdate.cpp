@@ -440,9 +440,10 @@ private Q_SLOTS:
         QVERIFY(tabChain(w).size() >= 10);
         for (const char *label : {"Label1", "Label2", "Label3", "Label4", "Label6", "Label7", "Label8"})
             QVERIFY2(child<QLabel>(w, label)->buddy(), label);
-        // Alt+C checks, and the keyboard stays on the button (it is disabled while it works).
+        // The keyboard starts on "Check for Updates"; Alt+C checks, and the keyboard stays on
+        // the button (it is disabled while it works).
         auto *check = child<QPushButton>(w, "cmdGetUpdates");
-        check->setFocus();
+        QCOMPARE(w->focusWidget(), check);
         QTest::keyClick(check, Qt::Key_C, Qt::AltModifier);
         QTRY_COMPARE(child<QListWidget>(w, "List2")->count(), 1);
         QCOMPARE(w->focusWidget(), check);
