@@ -143,6 +143,7 @@ bool UpdateDB::RunPendingUpdates(QString *error)
 {
     if (view)
         view->listsEnabled(false);
+    m_lockLost = false;
     m_worker->Mode = 1;
     const UpdateGrid rows = grid[0];
     // Opened afresh for each script: while the loop yields, another window may reopen the
@@ -161,8 +162,10 @@ bool UpdateDB::RunPendingUpdates(QString *error)
             const QString head = rows.cell(r, 6).left(50).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
             m_env.write(QStringLiteral("Running ") + id + u' ' + head);
             m_env.letEventsRun();
-            if (!cycleLockHeld(id))
+            if (!lockStillHeld(m_cycleLock, QStringLiteral("the cycle"), id)) {
+                m_lockLost = true;
                 break;
+            }
             m_worker->SourceIDX = 0;
             m_worker->fields.id = id;
             // A script that is no longer there did not run: the version stays.
@@ -235,17 +238,16 @@ bool UpdateDB::takeUpdateLock(std::unique_ptr<DatabaseUpdateLock> &lock)
     return false;
 }
 
-bool UpdateDB::cycleLockHeld(const QString &id)
+bool UpdateDB::lockStillHeld(DatabaseUpdateLock *lock, const QString &work, const QString &id)
 {
-    if (!m_cycleLock)
+    if (!lock)
         return true;
     QString error;
-    if (m_cycleLock->stillHeld(&error))
+    if (lock->stillHeld(&error))
         return true;
     if (!error.isEmpty())
         m_env.write(error);
-    m_env.write(DatabaseUpdateLock::LostText.arg(id));
-    m_lockLost = true;
+    m_env.write(DatabaseUpdateLock::LostText.arg(work, id));
     m_incomplete = true;
     return false;
 }
@@ -261,6 +263,12 @@ void UpdateDB::RunAll()
         for (int r = 0; r < ids.size(); ++r) {
             setCurrentRow(1, r);
             m_env.letEventsRun();
+            // Another workstation may have taken the lock while this one yielded.
+            if (!lockStillHeld(lock.get(), QStringLiteral("Run All"), ids.at(r))) {
+                m_worker->Mode = 0;
+                m_env.ask().message(DatabaseUpdateLock::LostText.arg(QStringLiteral("Run All"), ids.at(r)));
+                return;
+            }
             m_worker->fields.id = ids.at(r);
             m_worker->LoadUpdate(QStringLiteral("ID"), 1);
             m_env.local->execute(QStringLiteral("UPDATE [PATIENT_DATA].[dbo].[tbHospitalInfo] SET dbversion='") + ids.at(r) + u'\'');

@@ -88,8 +88,9 @@ private:
     // lifetime; false (logged) when the work must not start. Without a local database there
     // is nothing to lock and `lock` stays empty.
     bool takeUpdateLock(std::unique_ptr<class DatabaseUpdateLock> &lock);
-    // False (logged) when the cycle's lock was lost before script `id`.
-    bool cycleLockHeld(const QString &id);
+    // False (logged, the work marked incomplete) when `lock` was lost before script `id`;
+    // `work` names what stops. True without a lock (no local database).
+    bool lockStillHeld(DatabaseUpdateLock *lock, const QString &work, const QString &id);
 
     DbUpdateEnv m_env;
     DoUpdate m_ownWorker;

@@ -32,8 +32,8 @@ public:
     static inline const QString Database = QStringLiteral("PATIENT_DATA");
     static inline const QString Resource = QStringLiteral("NORVIX database update");
     static inline const QString HeldElsewhereText = QStringLiteral("Another workstation is updating this database.");
-    // %1: the script that was not run.
-    static inline const QString LostText = QStringLiteral("The update lock was lost; the cycle stopped before script %1.");
+    // %1: what stopped ("the cycle", "Run All"), %2: the script that was not run.
+    static inline const QString LostText = QStringLiteral("The update lock was lost; %1 stopped before script %2.");
 
 private:
     std::unique_ptr<db::Connection> m_own;

@@ -198,6 +198,44 @@ private Q_SLOTS:
         eachScriptRanOnce(fx);
     }
 
+    // Run All checks its lock before each script as the cycle does: its session lost after
+    // script 2, it runs nothing more, and says so in the log and on screen.
+    void aLostLockStopsRunAll()
+    {
+        DbUpdateFixture fx(50);
+        for (int i = 1; i <= 5; ++i)
+            fx.addServerScript(QStringLiteral("CREATE TABLE tbRunAll%1 (a int)").arg(i));
+        db::Connection *lockConnection = nullptr;
+        fx.env.openLockConnection = [&fx, &lockConnection] {
+            auto c = std::make_unique<db::Connection>();
+            c->open(siteConnection(fx));
+            lockConnection = c.get();
+            return c;
+        };
+        bool dropped = false;
+        fx.env.yield = [&] {
+            if (!dropped && lockConnection && fx.dbversion().toInt() == 2) {
+                dropped = true;
+                lockConnection->close();
+                lockConnection->open(siteConnection(fx));
+            }
+        };
+        UpdateDB job(fx.env);
+        job.updateServer = fx.serverHost();
+        job.filters.showAll = true;
+        QVERIFY(job.ListUpdates(1));
+        job.RunAll();
+
+        const QString lost = QStringLiteral("The update lock was lost; Run All stopped before script 3.");
+        QVERIFY(dropped);
+        QCOMPARE(fx.log.last(), lost);
+        QCOMPARE(fx.dialogs.shown.size(), 1);
+        QCOMPARE(fx.dialogs.shown.first().text, lost);
+        QCOMPARE(fx.dbversion().toInt(), 2);
+        QCOMPARE(fx.server.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE 'tbRunAll%'")).toInt(), 2);
+        QVERIFY(job.workIncomplete());
+    }
+
     void lockBelongsToTheSessionAndGoesWithIt()
     {
         DbUpdateFixture fx;
