@@ -51,6 +51,18 @@ class tst_dbupdate_lock : public QObject {
         };
     }
 
+    // The job opens its lock's own connection through this, and `kept` points at it, so that
+    // a test can end that session.
+    static void keepLockConnection(DbUpdateFixture &fx, db::Connection *&kept)
+    {
+        fx.env.openLockConnection = [&fx, &kept] {
+            auto c = std::make_unique<db::Connection>();
+            c->open(siteConnection(fx));
+            kept = c.get();
+            return c;
+        };
+    }
+
     static void eachScriptRanOnce(DbUpdateFixture &fx)
     {
         const db::ResultSet rows = fx.local.query(QStringLiteral("SELECT script FROM Build_File.dbo.tbOnce ORDER BY script"));
@@ -174,12 +186,7 @@ private Q_SLOTS:
         DbUpdateFixture fx;
         fiveScripts(fx);
         db::Connection *lockConnection = nullptr;
-        fx.env.openLockConnection = [&fx, &lockConnection] {
-            auto c = std::make_unique<db::Connection>();
-            c->open(siteConnection(fx));
-            lockConnection = c.get();
-            return c;
-        };
+        keepLockConnection(fx, lockConnection);
         std::pair<int, QString> other{-1, QString()};
         beforeScript3(fx, [&fx, &other, &lockConnection] {
             lockConnection->close();
@@ -206,12 +213,7 @@ private Q_SLOTS:
         for (int i = 1; i <= 5; ++i)
             fx.addServerScript(QStringLiteral("CREATE TABLE tbRunAll%1 (a int)").arg(i));
         db::Connection *lockConnection = nullptr;
-        fx.env.openLockConnection = [&fx, &lockConnection] {
-            auto c = std::make_unique<db::Connection>();
-            c->open(siteConnection(fx));
-            lockConnection = c.get();
-            return c;
-        };
+        keepLockConnection(fx, lockConnection);
         bool dropped = false;
         fx.env.yield = [&] {
             if (!dropped && lockConnection && fx.dbversion().toInt() == 2) {
