@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QVariant>
 
 namespace {
@@ -141,6 +142,20 @@ void UpdateDB::FetchUpdates()
 
 bool UpdateDB::RunPendingUpdates(QString *error)
 {
+    // Started by hand ("Execute Listed"), the run takes the update lock itself, as the cycle
+    // does: another workstation's nightly cycle may be running these very scripts.
+    std::unique_ptr<DatabaseUpdateLock> ownLock;
+    const bool byHand = !m_cycleLock;
+    if (byHand) {
+        if (!takeUpdateLock(ownLock, error))
+            return false;
+        m_cycleLock = ownLock.get();
+    }
+    const auto lockGoes = qScopeGuard([this, byHand] {
+        if (byHand)
+            m_cycleLock = nullptr;
+    });
+    const QString work = byHand ? QStringLiteral("Execute Listed") : QStringLiteral("the cycle");
     if (view)
         view->listsEnabled(false);
     m_lockLost = false;
@@ -162,7 +177,7 @@ bool UpdateDB::RunPendingUpdates(QString *error)
             const QString head = rows.cell(r, 6).left(50).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
             m_env.write(QStringLiteral("Running ") + id + u' ' + head);
             m_env.letEventsRun();
-            if (!lockStillHeld(m_cycleLock, QStringLiteral("the cycle"), id)) {
+            if (!lockStillHeld(m_cycleLock, work, id)) {
                 m_lockLost = true;
                 break;
             }
@@ -202,7 +217,7 @@ bool UpdateDB::RunPendingUpdates(QString *error)
     return true;
 }
 
-bool UpdateDB::takeUpdateLock(std::unique_ptr<DatabaseUpdateLock> &lock)
+bool UpdateDB::takeUpdateLock(std::unique_ptr<DatabaseUpdateLock> &lock, QString *why)
 {
     m_lockedOut = false;
     // Without a local database there is nothing to lock; the work reports that itself.
@@ -218,23 +233,25 @@ bool UpdateDB::takeUpdateLock(std::unique_ptr<DatabaseUpdateLock> &lock)
             own->open(m_env.local->connectionString());
         }
         lock = std::make_unique<DatabaseUpdateLock>(std::move(own));
+        switch (lock->acquire(&error)) {
+        case DatabaseUpdateLock::Outcome::Acquired:
+            return true;
+        case DatabaseUpdateLock::Outcome::HeldElsewhere:
+            m_lockedOut = true;
+            error = DatabaseUpdateLock::HeldElsewhereText;
+            break;
+        case DatabaseUpdateLock::Outcome::Failed:
+            m_incomplete = true;
+            break;
+        }
     } catch (const std::exception &e) {
         m_incomplete = true;
-        m_env.write(errorDescription(e));
-        return false;
+        error = errorDescription(e);
     }
-    switch (lock->acquire(&error)) {
-    case DatabaseUpdateLock::Outcome::Acquired:
-        return true;
-    case DatabaseUpdateLock::Outcome::HeldElsewhere:
-        m_lockedOut = true;
-        m_env.write(DatabaseUpdateLock::HeldElsewhereText);
-        return false;
-    case DatabaseUpdateLock::Outcome::Failed:
-        m_incomplete = true;
-        m_env.write(error);
-        return false;
-    }
+    lock.reset();
+    m_env.write(error);
+    if (why)
+        *why = error;
     return false;
 }
 

@@ -50,7 +50,8 @@ public:
     bool ListUpdates(int index);
     // Copies every row of the server grid into the local store.
     void FetchUpdates();
-    // Runs every script of the local grid; false with the description when the loop itself failed.
+    // Runs every script of the local grid; false with the description when the loop itself
+    // failed or, started outside the cycle, the update lock could not be taken.
     bool RunPendingUpdates(QString *error = nullptr);
     // cmdRunAll: runs every script of the server grid on the update server, setting dbversion.
     void RunAll();
@@ -79,15 +80,16 @@ public:
     // Work left undone: a listing or the run loop failed, or a cycle stopped because its
     // copies did not advance the newest local version.
     bool workIncomplete() const { return m_incomplete; }
-    // The last cycle or Run All found another workstation updating this database and ran nothing.
+    // The last cycle, Run All or Execute Listed found another workstation updating this
+    // database and ran nothing.
     bool lockedOut() const { return m_lockedOut; }
 
 private:
     void setCurrentRow(int index, int row) { if (view) view->currentRow(index, row); }
     // Takes the database's update lock on a connection of its own, held for `lock`'s
-    // lifetime; false (logged) when the work must not start. Without a local database there
-    // is nothing to lock and `lock` stays empty.
-    bool takeUpdateLock(std::unique_ptr<class DatabaseUpdateLock> &lock);
+    // lifetime; false (logged, the reason in `why`) when the work must not start. Without a
+    // local database there is nothing to lock and `lock` stays empty.
+    bool takeUpdateLock(std::unique_ptr<class DatabaseUpdateLock> &lock, QString *why = nullptr);
     // False (logged, the work marked incomplete) when `lock` was lost before script `id`;
     // `work` names what stops. True without a lock (no local database).
     bool lockStillHeld(DatabaseUpdateLock *lock, const QString &work, const QString &id);

@@ -280,6 +280,42 @@ private Q_SLOTS:
         QCOMPARE(fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.tbOnce")).toInt(), 1);
     }
 
+    // "Execute Listed" by hand takes the update lock as the cycle does: turned away while
+    // another workstation holds it (nothing runs, the message says why), and while it runs
+    // a nightly cycle of another workstation is turned away, so no script runs twice.
+    void executeListedTakesTheLock()
+    {
+        if (!QFile::exists(program()))
+            QSKIP("norvix-studio is not built beside the tests");
+        DbUpdateFixture fx;
+        fiveScripts(fx);
+        for (int i = 1; i <= 5; ++i)
+            fx.addLocalScript(QString::number(i), QStringLiteral("INSERT INTO Build_File.dbo.tbOnce VALUES (%1)\r\nGO\r\n").arg(i));
+        std::pair<int, QString> other{-1, QString()};
+        beforeScript3(fx, [&fx, &other] { other = otherWorkstation(fx); });
+        UpdateDB job(fx.env);
+        QVERIFY(job.ListUpdates(0));
+        QCOMPARE(job.grid[0].rowCount(), 5);
+        {
+            db::Connection other;
+            other.open(siteConnection(fx));
+            DatabaseUpdateLock theirs(&other);
+            QCOMPARE(theirs.acquire(nullptr), DatabaseUpdateLock::Outcome::Acquired);
+            QString refused;
+            QVERIFY(!job.RunPendingUpdates(&refused));
+            QCOMPARE(refused, DatabaseUpdateLock::HeldElsewhereText);
+            QVERIFY(job.lockedOut());
+            QCOMPARE(fx.log, QStringList{DatabaseUpdateLock::HeldElsewhereText});
+            QCOMPARE(fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.tbOnce")).toInt(), 0);
+        }
+        QString error;
+        QVERIFY2(job.RunPendingUpdates(&error), qPrintable(error));
+        QVERIFY2(other.first == 4, qPrintable(other.second));
+        QVERIFY(other.second.contains(DatabaseUpdateLock::HeldElsewhereText));
+        QVERIFY(fx.log.contains(QStringLiteral("Update complete.")));
+        eachScriptRanOnce(fx);
+    }
+
     // Two workstations' nightly cycles started in the same second on one database: every
     // script runs exactly once, and the one that found the lock taken says so and exits 4.
     void twoProcessesRunEachScriptOnce()
