@@ -39,6 +39,9 @@ struct ResultSet {
 struct RowSink {
     std::function<void(const QStringList &columns)> columns;
     std::function<void(const Row &row)> row;
+    // Every result of the batch that has columns, in turn (as a query tool prints them), not
+    // only the first.
+    bool everyResult = false;
 };
 
 // One live connection of one kind. Every method throws DbError with the server's text.
@@ -58,7 +61,7 @@ public:
     virtual ResultSet query(const QString &sql, bool forUpdate, const QVector<QVariant> &params = {}) = 0;
 
     // Runs a batch and hands its first result that has columns to `sink` (nothing when it has
-    // none). By default the result is read whole first; a driver that can step through it
+    // none), or each of them in turn when the sink asks for every result. By default the result is read whole first; a driver that can step through it
     // streams it instead.
     virtual void queryRows(const QString &sql, const QVector<QVariant> &params, const RowSink &sink);
 

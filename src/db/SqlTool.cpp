@@ -74,9 +74,9 @@ QString parseOptions(const QStringList &args, Options &o)
     return QString();
 }
 
-// Prints each result as its rows come, so that a result of millions of rows costs the memory
-// of one: a header line of column names, then one tab-separated line per row, and a blank line
-// before every result but the first.
+// Prints each result of each batch as its rows come, so that a result of millions of rows costs
+// the memory of one: a header line of column names, then one tab-separated line per row, and a
+// blank line before every result but the first.
 class ResultPrinter {
 public:
     explicit ResultPrinter(QTextStream &out) : m_out(out) {}
@@ -95,7 +95,8 @@ public:
                                m_out << formatField(row.at(i));
                            }
                            m_out << '\n';
-                       }};
+                       },
+                       true};
     }
 
 private:

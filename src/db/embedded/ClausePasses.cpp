@@ -18,6 +18,34 @@ bool isHintWord(const Token &t)
     return hints.contains(t);
 }
 
+// A star, or a folded run of constants: items this pass leaves as written.
+bool keptAsWritten(const QVector<Token> &t, int a, int b)
+{
+    if (t.at(b - 1).isSymbol("*") && (b - a == 1 || t.at(b - 2).isSymbol(".")))
+        return true;
+    for (int i = a; i < b; ++i)
+        if (t.at(i).kind == TokKind::Constants)
+            return true;
+    return false;
+}
+
+// Whether the select-list item t[a, b) ends with its alias: a name or, in T-SQL, a string
+// ('Total'), written after AS or straight after the end of an operand (a word that is no
+// keyword, a literal, a variable, a closing parenthesis, CASE's END, NULL).
+bool endsWithAlias(const QVector<Token> &t, int a, int b)
+{
+    const Token &last = t.at(b - 1);
+    if (b - a < 2 || !((last.isName() && !isReserved(last)) || last.kind == TokKind::String))
+        return false;
+    const Token &before = t.at(b - 2);
+    return before.isWord("AS") || before.isWord("END") || before.isWord("NULL") || before.isSymbol(")")
+        || before.kind == TokKind::Number || before.kind == TokKind::String || before.kind == TokKind::Variable
+        || before.kind == TokKind::Param || (before.isName() && !isReserved(before));
+}
+
+// The name an alias token gives: a string alias's text, a name's.
+QString aliasName(const Token &k) { return k.kind == TokKind::String ? k.stringValue() : k.name(); }
+
 } // namespace
 
 QVector<Token> removeTableHints(const QVector<Token> &t)
@@ -113,7 +141,9 @@ QVector<Token> topToLimit(const QVector<Token> &t)
 QVector<Token> aliasPlainColumns(const QVector<Token> &t)
 {
     // SQL Server names a result column as the select list wrote it ("admdate"); SQLite
-    // would use the table's spelling. A plain column gets its written name as alias.
+    // would use the table's spelling. A plain column gets its written name as alias, an
+    // expression without one no name at all (SQLite would show its rewritten text), and
+    // "name = expression" is T-SQL's other way to write an alias.
     const int n = int(t.size());
     if (n < 2 || !t.first().isWord("SELECT"))
         return t;
@@ -132,16 +162,41 @@ QVector<Token> aliasPlainColumns(const QVector<Token> &t)
     QVector<Token> o = t.mid(0, from);
     o.reserve(n + 8);
     bool firstItem = true;
+    const auto named = [&o](const QString &name) {
+        o.append(makeWord(QStringLiteral("AS")));
+        o.append(makeQuotedName(name));
+    };
     for (const auto &item : splitTopLevel(t, from, end, match)) {
         if (!firstItem)
             o.append(t.at(item.first - 1));
         firstItem = false;
-        o += t.mid(item.first, item.second - item.first);
+        const int a = item.first, b = item.second;
+        if (b <= a || keptAsWritten(t, a, b)) {
+            o += t.mid(a, b - a);
+            continue;
+        }
+        const Token &head = t.at(a);
+        if (b - a >= 3 && ((head.isName() && !isReserved(head)) || head.kind == TokKind::String) && t.at(a + 1).isSymbol("=")) {
+            QVector<Token> expr = t.mid(a + 2, b - a - 2);
+            expr[0].pre = head.pre;
+            o += expr;
+            named(aliasName(head));
+            continue;
+        }
         QStringList parts;
-        if (item.second > item.first && parseMultipart(t, item.first, &parts) == item.second && parts.size() <= 2
-            && t.at(item.second - 1).kind != TokKind::Variable) {
-            o.append(makeWord(QStringLiteral("AS")));
-            o.append(makeQuotedName(parts.last()));
+        if (parseMultipart(t, a, &parts) == b) {
+            o += t.mid(a, b - a);
+            if (t.at(b - 1).kind == TokKind::Variable)   // @@ROWCOUNT: no name, as on the server
+                named(QString());
+            else if (parts.size() <= 2)
+                named(parts.last());
+        } else if (endsWithAlias(t, a, b)) {
+            const int asWord = t.at(b - 2).isWord("AS") ? b - 2 : b - 1;
+            o += t.mid(a, asWord - a);
+            named(aliasName(t.at(b - 1)));
+        } else {
+            o += t.mid(a, b - a);
+            named(QString());
         }
     }
     o += t.mid(end);

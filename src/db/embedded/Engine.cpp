@@ -529,9 +529,16 @@ void Engine::runStatement(const Rewritten &r, Run &run)
         return;
     case A::RowCount:
         // As on the server: one unnamed column, and the SELECT itself counts as one row.
-        if (!run.haveResult) {
-            run.outcome.result.columns = QStringList{QString()};
-            run.outcome.result.rows = {Row{QVariant(m_rowCount)}};
+        if (!run.haveResult || (run.sink && run.sink->everyResult)) {
+            const QStringList columns{QString()};
+            const Row row{QVariant(m_rowCount)};
+            if (run.sink) {
+                run.sink->columns(columns);
+                run.sink->row(row);
+            } else {
+                run.outcome.result.rows = {row};
+            }
+            run.outcome.result.columns = columns;
             run.haveResult = true;
         }
         run.outcome.changes = -1;
@@ -600,7 +607,7 @@ void Engine::execSql(const QString &sql, const Rewritten *r, Run &run)
     // or a repeated SELECT * would come back with the old ones.
     int rc = sqlite3_step(st);
     const int nc = sqlite3_column_count(st);
-    const bool collect = nc > 0 && !run.haveResult;
+    const bool collect = nc > 0 && (!run.haveResult || (run.sink && run.sink->everyResult));
     ResultSet rs;
     if (collect) {
         const int prepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
@@ -686,6 +693,10 @@ void Engine::selectInto(const Rewritten &r, Run &run)
     bool haveIdentity = false;
     for (int c = 0; c < sqlite3_column_count(st); ++c) {
         const QString name = QString::fromUtf8(sqlite3_column_name(st, c));
+        if (name.isEmpty())
+            throw DbError(QStringLiteral("An object or column name is missing or empty. For SELECT INTO statements, verify each "
+                                         "column has a name. For other statements, look for empty alias names. Aliases defined "
+                                         "as \"\" or [] are not allowed. Change the alias to a valid name."), 1038);
         const char *decl = sqlite3_column_decltype(st, c);
         const QString type = decl ? QString::fromUtf8(decl) : QString();
         int notNull = 0, pk = 0, autoinc = 0;

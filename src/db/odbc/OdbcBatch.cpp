@@ -49,9 +49,10 @@ void BatchCursor::streamRows(const RowSink &sink)
 
 namespace {
 
-// Walks every result: `readFirst` reads the first one that has columns. Returns the count of
-// the first result without columns before it, for a window that shows the counts.
-qint64 walkToFirstResult(BatchCursor &cursor, const std::function<void()> &readFirst)
+// Walks every result: `readFirst` reads the first one that has columns (each of them with
+// `every`). Returns the count of the first result without columns before it, for a window that
+// shows the counts.
+qint64 walkToFirstResult(BatchCursor &cursor, const std::function<void()> &readFirst, bool every = false)
 {
     QStringList errors;
     qint64 affected = -1;
@@ -60,7 +61,7 @@ qint64 walkToFirstResult(BatchCursor &cursor, const std::function<void()> &readF
     for (BatchCursor::Step step = cursor.first(&error); step != BatchCursor::Step::End; step = cursor.next(&error)) {
         if (step == BatchCursor::Step::Error)
             errors << error;
-        else if (step == BatchCursor::Step::Result && !read && cursor.columnCount() > 0) {
+        else if (step == BatchCursor::Step::Result && (!read || every) && cursor.columnCount() > 0) {
             readFirst();
             read = true;
         } else if (step == BatchCursor::Step::Result && !read) {
@@ -84,7 +85,7 @@ ResultSet queryBatch(BatchCursor &cursor)
 
 void queryBatchRows(BatchCursor &cursor, const RowSink &sink)
 {
-    walkToFirstResult(cursor, [&] { cursor.streamRows(sink); });
+    walkToFirstResult(cursor, [&] { cursor.streamRows(sink); }, sink.everyResult);
 }
 
 } // namespace db::odbc

@@ -36,7 +36,8 @@ qint64 executeBatch(BatchCursor &cursor);
 // reporting every error of the batch as executeBatch does: an error raised after the SELECT
 // is not lost.
 ResultSet queryBatch(BatchCursor &cursor);
-// queryBatch, the first result with columns handed to `sink` as it is fetched.
+// queryBatch, the first result with columns (each of them when the sink asks for every result)
+// handed to `sink` as it is fetched.
 void queryBatchRows(BatchCursor &cursor, const RowSink &sink);
 
 } // namespace db::odbc

@@ -223,6 +223,16 @@ void TestEmbeddedCorpus::statement_data()
         " insert into build_file.dbo.tbcoOccupation (Code,Description) VALUES('01','Nurse')\n"
         " insert into build_file.dbo.tbcoOccupation (Code,Description) VALUES('02','Clerk')",
         "SELECT ID, Code FROM Build_File..tbCoOccupation ORDER BY ID", "ID,Code|1,01|2,02");
+    // Result columns are named as SQL Server names them: an expression without an alias has
+    // no name, and T-SQL's other alias forms ('Total', name = ...) name their columns.
+    row("names of result columns",
+        "SELECT COUNT(*), COUNT(*) 'Total', 'Two' = COUNT(*), Three = 1, ISNULL(p.IDNum, '') AS [Four], p.IDNum, "
+        "CASE WHEN 1 = 1 THEN 'y' END FROM Patient_DATA..tbPatient p WHERE p.IDNum = 'P1'",
+        "", ",Total,Two,Three,Four,IDNum,|1,1,1,1,P1,P1,y");
+    row("select into of a column without a name", "SELECT COUNT(*) INTO Patient_DATA..tbCount FROM Patient_DATA..tbPatient", "",
+        "ERROR: An object or column name is missing or empty. For SELECT INTO statements, verify each column has a name. "
+        "For other statements, look for empty alias names. Aliases defined as \"\" or [] are not allowed. Change the alias "
+        "to a valid name.");
     // Without a column list the values fill the columns in order, the identity left out;
     // INTO and FROM may be left out.
     row("insert without a column list into an identity table",

@@ -98,6 +98,33 @@ private Q_SLOTS:
         QVERIFY(batch.walkedToTheEnd());
     }
 
+    // A query tool's sink takes every result with columns in turn, the counts between them
+    // skipped; a window's sink the first only.
+    void streamedResults_data()
+    {
+        QTest::addColumn<bool>("every");
+        QTest::addColumn<QStringList>("handed");   // "column:rows" per result handed over
+        QTest::newRow("the first") << false << QStringList{"x:1"};
+        QTest::newRow("every one") << true << QStringList{"x:1", "y:5", "z:0"};
+    }
+
+    void streamedResults()
+    {
+        QFETCH(bool, every);
+        QFETCH(QStringList, handed);
+        ScriptedBatch batch({count(2), rows("x", 1), count(1), rows("y", 5), noRows(), rows("z", 0)});
+        QStringList seen;
+        RowSink sink{[&seen](const QStringList &columns) { seen << columns.join(u',') + QStringLiteral(":0"); },
+                     [&seen](const Row &) {
+                         const qsizetype colon = seen.last().lastIndexOf(u':');
+                         seen.last() = seen.last().left(colon + 1) + QString::number(seen.last().mid(colon + 1).toInt() + 1);
+                     },
+                     every};
+        queryBatchRows(batch, sink);
+        QCOMPARE(seen, handed);
+        QVERIFY(batch.walkedToTheEnd());
+    }
+
     void executeReportsTheLastCountAndEveryError_data()
     {
         QTest::addColumn<QList<Answer>>("answers");

@@ -379,6 +379,23 @@ private Q_SLOTS:
                                        "1\n"));
     }
 
+    // A batch of several SELECTs prints each result, as a query tool does; the count the engine
+    // answers itself (@@ROWCOUNT) is a result like any other.
+    void printsEveryResultOfABatch()
+    {
+        const QString cs = prepared(QStringLiteral("embedded"));
+        QVERIFY(!cs.isEmpty());
+        const Run r = runTool({"--connect", cs,
+                               "SELECT id FROM t WHERE id = 1\n"
+                               "UPDATE t SET rate = 5 WHERE id > 0\n"
+                               "SELECT @@ROWCOUNT AS changed\n"
+                               "SELECT name FROM t WHERE id = 1\nGO\n"
+                               "UPDATE t SET rate = 6 WHERE id = 1\nSELECT @@ROWCOUNT\nGO\n"});
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QStringLiteral("id\n1\n\nchanged\n2\n\nname\nZoë\n\n\n1\n"));
+    }
+
     // The first failing batch ends the run: its error goes to stderr and later batches never run.
     void stopsAtFirstError_data() { addBackends(); }
 
