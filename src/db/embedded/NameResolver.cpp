@@ -177,6 +177,18 @@ QVector<Token> TSqlRewriter::resolveNames(const QVector<Token> &t, Rewritten &ou
             ++i;
             continue;
         }
+        // An error ends the batch here, so a statement that reads @@ERROR follows a success.
+        if (k.kind == TokKind::Variable && k.text.compare(QLatin1String("@@ERROR"), Qt::CaseInsensitive) == 0) {
+            o.append(makeWord(QStringLiteral("0"), k.pre));
+            ++i;
+            continue;
+        }
+        // SQLite would read any other as a parameter nobody set, and answer NULL.
+        if (k.kind == TokKind::Variable) {
+            if (k.text.startsWith(QLatin1String("@@")))
+                throw DbError(needsServerMessage(k.text.toUpper()));
+            throw DbError(QStringLiteral("Must declare the scalar variable \"%1\".").arg(k.text), 137);
+        }
         const bool afterDot = i > 0 && t.at(i - 1).isSymbol(".");
         if (k.isName() && !isReserved(k) && !afterDot) {
             QStringList parts;

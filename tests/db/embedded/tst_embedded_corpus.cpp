@@ -229,6 +229,11 @@ void TestEmbeddedCorpus::statement_data()
         "SELECT COUNT(*), COUNT(*) 'Total', 'Two' = COUNT(*), Three = 1, ISNULL(p.IDNum, '') AS [Four], p.IDNum, "
         "CASE WHEN 1 = 1 THEN 'y' END FROM Patient_DATA..tbPatient p WHERE p.IDNum = 'P1'",
         "", ",Total,Two,Three,Four,IDNum,|1,1,1,1,P1,P1,y");
+    row("a variable nobody declared", "SELECT @Total", "", "ERROR: Must declare the scalar variable \"@Total\".");
+    row("a server variable the engine has not", "SELECT @@SPID", "",
+        "ERROR: @@SPID needs Microsoft SQL Server; the embedded engine does not run it.");
+    row("@@ERROR after a statement that ran", "UPDATE Patient_DATA..tbPatient SET RoomID = RoomID WHERE 1 = 0 SELECT @@ERROR AS e",
+        "", "e|0");
     row("select into of a column without a name", "SELECT COUNT(*) INTO Patient_DATA..tbCount FROM Patient_DATA..tbPatient", "",
         "ERROR: An object or column name is missing or empty. For SELECT INTO statements, verify each column has a name. "
         "For other statements, look for empty alias names. Aliases defined as \"\" or [] are not allowed. Change the alias "
