@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+
+#include <functional>
 #include <QVariant>
 
 namespace {
@@ -120,14 +122,40 @@ bool UpdateDB::ListUpdates(int index)
     return true;
 }
 
+bool UpdateDB::underUpdateLock(const QString &work, QString *why, const std::function<void(const QString &)> &body)
+{
+    if (m_cycleLock) {
+        body(QStringLiteral("the cycle"));
+        return true;
+    }
+    std::unique_ptr<DatabaseUpdateLock> own;
+    if (!takeUpdateLock(own, why))
+        return false;
+    m_cycleLock = own.get();
+    const auto lockGoes = qScopeGuard([this] { m_cycleLock = nullptr; });
+    body(work);
+    return true;
+}
+
 void UpdateDB::FetchUpdates()
 {
+    // Two copies of one script made at once would both be added: the copy takes the lock too.
+    underUpdateLock(QStringLiteral("Get Updates"), nullptr, [this](const QString &work) { fetchUpdates(work); });
+}
+
+void UpdateDB::fetchUpdates(const QString &work)
+{
+    m_lockLost = false;
     m_worker->Mode = 3;
     const QStringList ids = grid[1].firstCells();
     m_env.write(QStringLiteral("updates: ") + QString::number(ids.size()));
     for (int r = 0; r < ids.size(); ++r) {
         setCurrentRow(1, r);
         m_env.letEventsRun();
+        if (!lockStillHeld(m_cycleLock, work, ids.at(r))) {
+            m_lockLost = true;
+            break;
+        }
         m_worker->SourceIDX = 1;
         m_worker->fields.id = ids.at(r);
         m_worker->LoadUpdate(QStringLiteral("ID"), 1);
@@ -135,7 +163,8 @@ void UpdateDB::FetchUpdates()
             break;
     }
     m_worker->Mode = 0;
-    m_env.write(QStringLiteral("Fetch complete."));
+    if (!m_lockLost)
+        m_env.write(QStringLiteral("Fetch complete."));
     ListUpdates(0);
     ListUpdates(1);
 }
@@ -144,18 +173,14 @@ bool UpdateDB::RunPendingUpdates(QString *error)
 {
     // Started by hand ("Execute Listed"), the run takes the update lock itself, as the cycle
     // does: another workstation's nightly cycle may be running these very scripts.
-    std::unique_ptr<DatabaseUpdateLock> ownLock;
-    const bool byHand = !m_cycleLock;
-    if (byHand) {
-        if (!takeUpdateLock(ownLock, error))
-            return false;
-        m_cycleLock = ownLock.get();
-    }
-    const auto lockGoes = qScopeGuard([this, byHand] {
-        if (byHand)
-            m_cycleLock = nullptr;
-    });
-    const QString work = byHand ? QStringLiteral("Execute Listed") : QStringLiteral("the cycle");
+    bool ran = false;
+    return underUpdateLock(QStringLiteral("Execute Listed"), error,
+                           [&](const QString &work) { ran = runPendingUpdates(work, error); })
+        && ran;
+}
+
+bool UpdateDB::runPendingUpdates(const QString &work, QString *error)
+{
     if (view)
         view->listsEnabled(false);
     m_lockLost = false;
@@ -323,6 +348,8 @@ void UpdateDB::AutoUpdateCycle()
         const QStringList fetched = grid[1].firstCells();
         const QString newestBefore = lastVer[0];
         FetchUpdates();
+        if (m_lockLost)
+            break;
         m_env.letEventsRun();
         QString error;
         if (!RunPendingUpdates(&error))

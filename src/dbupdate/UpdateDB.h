@@ -6,6 +6,7 @@
 #include "dbupdate/UpdateStore.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class DatabaseUpdateLock;
@@ -48,7 +49,8 @@ public:
     bool cmdConnectDB();
     // Rebuilds grid `index` from its store; false when the listing failed.
     bool ListUpdates(int index);
-    // Copies every row of the server grid into the local store.
+    // Copies every row of the server grid into the local store, under the update lock (nothing
+    // is copied, and the log says why, while another workstation holds it).
     void FetchUpdates();
     // Runs every script of the local grid; false with the description when the loop itself
     // failed or, started outside the cycle, the update lock could not be taken.
@@ -90,6 +92,12 @@ private:
     // lifetime; false (logged, the reason in `why`) when the work must not start. Without a
     // local database there is nothing to lock and `lock` stays empty.
     bool takeUpdateLock(std::unique_ptr<class DatabaseUpdateLock> &lock, QString *why = nullptr);
+    // Runs `body` under the update lock: the cycle's own when the cycle runs it, else one taken
+    // for this work alone (false, with the reason in `why`, when it cannot be had). `body` gets
+    // the name of what stops if the lock is lost: "the cycle", or `work`.
+    bool underUpdateLock(const QString &work, QString *why, const std::function<void(const QString &)> &body);
+    void fetchUpdates(const QString &work);
+    bool runPendingUpdates(const QString &work, QString *error);
     // False (logged, the work marked incomplete) when `lock` was lost before script `id`;
     // `work` names what stops. True without a lock (no local database).
     bool lockStillHeld(DatabaseUpdateLock *lock, const QString &work, const QString &id);

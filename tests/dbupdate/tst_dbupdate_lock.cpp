@@ -280,10 +280,51 @@ private Q_SLOTS:
         QCOMPARE(fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.tbOnce")).toInt(), 1);
     }
 
-    // "Execute Listed" by hand takes the update lock as the cycle does: turned away while
-    // another workstation holds it (nothing runs, the message says why), and while it runs
-    // a nightly cycle of another workstation is turned away, so no script runs twice.
-    void executeListedTakesTheLock()
+    // Work started by hand in the window takes the update lock as the cycle does: while
+    // another workstation holds it, nothing is copied or run, and the log says why.
+    void handWorkTurnedAwayWhileTheLockIsHeld_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::newRow("Execute Listed") << "Execute Listed";
+        QTest::newRow("Get Updates") << "Get Updates";
+        QTest::newRow("Run All") << "Run All";
+    }
+
+    void handWorkTurnedAwayWhileTheLockIsHeld()
+    {
+        QFETCH(QString, work);
+        DbUpdateFixture fx;
+        fiveScripts(fx);
+        fx.addLocalScript(QStringLiteral("1"), QStringLiteral("INSERT INTO Build_File.dbo.tbOnce VALUES (1)\r\nGO\r\n"));
+        UpdateDB job(fx.env);
+        job.updateServer = fx.serverHost();
+        QVERIFY(job.ListUpdates(0));
+        QVERIFY(job.ListUpdates(1));
+        db::Connection other;
+        other.open(siteConnection(fx));
+        DatabaseUpdateLock theirs(&other);
+        QCOMPARE(theirs.acquire(nullptr), DatabaseUpdateLock::Outcome::Acquired);
+        fx.log.clear();
+
+        if (work == QLatin1String("Execute Listed")) {
+            QString refused;
+            QVERIFY(!job.RunPendingUpdates(&refused));
+            QCOMPARE(refused, DatabaseUpdateLock::HeldElsewhereText);
+        } else if (work == QLatin1String("Get Updates")) {
+            job.FetchUpdates();
+        } else {
+            job.RunAll();
+        }
+        QVERIFY(job.lockedOut());
+        QCOMPARE(fx.log, QStringList{DatabaseUpdateLock::HeldElsewhereText});
+        QCOMPARE(fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.tbOnce")).toInt(), 0);
+        QCOMPARE(fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.DBUpdates")).toInt(), 1);
+        QCOMPARE(fx.dbversion().toInt(), 0);
+    }
+
+    // While "Execute Listed" runs, another workstation's nightly cycle is turned away, so
+    // no script runs twice.
+    void executeListedHoldsTheLockWhileItRuns()
     {
         if (!QFile::exists(program()))
             QSKIP("norvix-studio is not built beside the tests");
@@ -295,25 +336,45 @@ private Q_SLOTS:
         beforeScript3(fx, [&fx, &other] { other = otherWorkstation(fx); });
         UpdateDB job(fx.env);
         QVERIFY(job.ListUpdates(0));
-        QCOMPARE(job.grid[0].rowCount(), 5);
-        {
-            db::Connection other;
-            other.open(siteConnection(fx));
-            DatabaseUpdateLock theirs(&other);
-            QCOMPARE(theirs.acquire(nullptr), DatabaseUpdateLock::Outcome::Acquired);
-            QString refused;
-            QVERIFY(!job.RunPendingUpdates(&refused));
-            QCOMPARE(refused, DatabaseUpdateLock::HeldElsewhereText);
-            QVERIFY(job.lockedOut());
-            QCOMPARE(fx.log, QStringList{DatabaseUpdateLock::HeldElsewhereText});
-            QCOMPARE(fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.tbOnce")).toInt(), 0);
-        }
         QString error;
         QVERIFY2(job.RunPendingUpdates(&error), qPrintable(error));
         QVERIFY2(other.first == 4, qPrintable(other.second));
         QVERIFY(other.second.contains(DatabaseUpdateLock::HeldElsewhereText));
         QVERIFY(fx.log.contains(QStringLiteral("Update complete.")));
         eachScriptRanOnce(fx);
+    }
+
+    // The lock lost while the cycle copies the update server's scripts: it stops before the
+    // next copy, and runs nothing.
+    void aLostLockStopsTheCycleWhileItCopies()
+    {
+        DbUpdateFixture fx;
+        fiveScripts(fx);
+        db::Connection *lockConnection = nullptr;
+        keepLockConnection(fx, lockConnection);
+        bool dropped = false;
+        fx.env.yield = [&] {
+            if (!dropped && lockConnection
+                && fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.DBUpdates")).toInt() == 2) {
+                dropped = true;
+                lockConnection->close();
+                lockConnection->open(siteConnection(fx));
+            }
+        };
+        UpdateDB job(fx.env);
+        job.updateServer = fx.serverHost();
+        job.AutoUpdateCycle();
+
+        QVERIFY(dropped);
+        QCOMPARE(fx.logged(QStringLiteral("The update lock was lost")),
+                 QStringList{"The update lock was lost; the cycle stopped before script 3."});
+        // Only the first pass, which had nothing to copy, completed its fetch.
+        QCOMPARE(fx.logged(QStringLiteral("Fetch complete.")).size(), 1);
+        QCOMPARE(fx.log.at(fx.log.indexOf(QStringLiteral("Fetch complete.")) - 1), QStringLiteral("updates: 0"));
+        QVERIFY(fx.logged(QStringLiteral("Running ")).isEmpty());
+        QCOMPARE(fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.DBUpdates")).toInt(), 2);
+        QCOMPARE(fx.local.scalar(QStringLiteral("SELECT count(*) FROM Build_File.dbo.tbOnce")).toInt(), 0);
+        QVERIFY(job.workIncomplete());
     }
 
     // Two workstations' nightly cycles started in the same second on one database: every
