@@ -4,6 +4,8 @@
 #include "db/embedded/TokenUtil.h"
 #include "db/DbError.h"
 
+#include <QSet>
+
 namespace db::embedded {
 
 namespace {
@@ -139,6 +141,20 @@ QVector<Token> TSqlRewriter::resolveNames(const QVector<Token> &t, Rewritten &ou
 {
     const QVector<int> match = matchParens(t);
     const int n = int(t.size());
+    // The queries WITH names are read as tables by the statement, not looked up in a database.
+    QSet<QString> named;
+    if (n > 1 && t.first().isWord("WITH")) {
+        for (int i = 1; i < n && t.at(i).isName() && !isReserved(t.at(i));) {
+            named.insert(t.at(i).name().toLower());
+            int j = i + 1;
+            while (j < n && !(t.at(j).isSymbol(",") || t.at(j).isWord("SELECT") || t.at(j).isWord("INSERT")
+                              || t.at(j).isWord("UPDATE") || t.at(j).isWord("DELETE")))
+                j = t.at(j).isSymbol("(") && match.at(j) > j ? match.at(j) + 1 : j + 1;
+            if (j >= n || !t.at(j).isSymbol(","))
+                break;
+            i = j + 1;
+        }
+    }
     QVector<Token> o;
     o.reserve(n + 8);
     QVector<bool> fromList(1, false);
@@ -207,7 +223,8 @@ QVector<Token> TSqlRewriter::resolveNames(const QVector<Token> &t, Rewritten &ou
                                               parts.join(QLatin1Char('.')));
                     src.pre = k.pre;
                     o.append(src);
-                } else if (np == 3 || (np == 2 && sameWord(parts.first(), "dbo")) || (np == 1 && tablePos)) {
+                } else if (np == 3 || (np == 2 && sameWord(parts.first(), "dbo"))
+                           || (np == 1 && tablePos && !named.contains(parts.first().toLower()))) {
                     const auto ref = resolveTable(parts, out);
                     m_tables.append(ref);
                     o += qualified(ref.first, ref.second, k.pre);

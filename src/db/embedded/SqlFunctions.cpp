@@ -305,6 +305,17 @@ void fnDateAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     resultText(ctx, formatDateTime(d));
 }
 
+// datetime + days: a fraction of a day is hours, minutes and seconds.
+void fnDatePlus(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]))
+        return sqlite3_result_null(ctx);
+    QDateTime d;
+    if (!toDateTime(argv[0], &d))
+        return resultError(ctx, QStringLiteral("Conversion failed when converting date and/or time from character string."));
+    resultText(ctx, formatDateTime(d.addMSecs(qRound64(sqlite3_value_double(argv[1]) * 86400000.0))));
+}
+
 void fnDatePart(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[1]))
@@ -464,6 +475,7 @@ void registerFunctions(sqlite3 *db)
         {"norvix_newid", 0, fnNewId, false},
         {"norvix_datediff", 3, fnDateDiff, true},
         {"norvix_dateadd", 3, fnDateAdd, true},
+        {"norvix_dateplus", 2, fnDatePlus, true},
         {"norvix_datepart", 2, fnDatePart, true},
         {"norvix_datename", 2, fnDateName, true},
         {"norvix_basetype", 1, fnBaseType, true},

@@ -68,8 +68,8 @@ QVector<Statement> splitStatements(const QVector<Token> &tokens)
                 if (prev.isWord("UNION") || prev.isWord("ALL") || prev.isWord("EXCEPT") || prev.isWord("INTERSECT")
                     || prev.isSymbol("("))
                     split = false;
-                else if (first.isWord("INSERT") && !sawSelectOrValues)
-                    split = false;
+                else if ((first.isWord("INSERT") || first.isWord("WITH")) && !sawSelectOrValues)
+                    split = false;   // INSERT ... SELECT, and the query after WITH's named ones
                 else if (first.isWord("CREATE") && prev.isWord("AS"))
                     split = false;
             } else if ((t.isWord("ALTER") || t.isWord("DROP")) && first.isWord("ALTER") && i + 1 < tokens.size()

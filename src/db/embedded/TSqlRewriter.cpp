@@ -214,7 +214,7 @@ QString TSqlRewriter::dml(const QVector<Token> &tokens, Rewritten &out, bool for
     t = rewriteFunctions(t);
     bool wantsColumns = false;
     for (const Token &k : t)
-        if (k.isSymbol("+") || k.kind == TokKind::String || k.texts > 0) {
+        if (k.isSymbol("+") || k.isSymbol("-") || k.kind == TokKind::String || k.texts > 0) {
             wantsColumns = true;
             break;
         }
@@ -232,6 +232,7 @@ QString TSqlRewriter::dml(const QVector<Token> &tokens, Rewritten &out, bool for
                     kind = ColumnKind::Other;
                 kinds.insert(name, kind);
             }
+        t = addDaysToDates(t, kinds);
         t = rewriteOperators(t, kinds);
     }
     t = guardDivisors(t);

@@ -51,6 +51,10 @@ QVector<Token> rewriteFunctions(const QVector<Token> &t);
 // are converted to numbers (blank text is 0). `columns` maps lower-case names to kinds.
 QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, ColumnKind> &columns);
 
+// datetime + n, n + datetime and datetime - n (after rewriteFunctions) add n days, as on the
+// server, through norvix_dateplus. `columns` maps lower-case names to kinds.
+QVector<Token> addDaysToDates(const QVector<Token> &t, const QHash<QString, ColumnKind> &columns);
+
 // INSERT and UPDATE (already rewritten): each value written into a column of `columns` whose
 // declared type is kept goes through norvix_store; `table` names the table in its errors.
 QVector<Token> keepStoredTypes(const QVector<Token> &t, const QVector<ColumnInfo> &columns, const QString &table);

@@ -106,4 +106,37 @@ QString needsServerMessage(const QString &what)
     return QStringLiteral("%1 needs Microsoft SQL Server; the embedded engine does not run it.").arg(what);
 }
 
+int operandEnd(const QVector<Token> &t, int i, const QVector<int> &match)
+{
+    const int n = int(t.size());
+    while (i < n && (t.at(i).isSymbol("-") || t.at(i).isSymbol("+")))
+        ++i;
+    if (i >= n)
+        return -1;
+    const Token &k = t.at(i);
+    if (k.isSymbol("("))
+        return match.at(i) > i ? match.at(i) + 1 : -1;
+    if (k.isWord("CASE")) {
+        int depth = 0;
+        for (int j = i; j < n; ++j) {
+            if (t.at(j).isWord("CASE"))
+                ++depth;
+            else if (t.at(j).isWord("END") && --depth == 0)
+                return j + 1;
+        }
+        return -1;
+    }
+    if (k.kind == TokKind::Number || k.kind == TokKind::String || k.kind == TokKind::Param || k.kind == TokKind::Variable)
+        return i + 1;
+    if (!k.isName())
+        return -1;
+    if (i + 1 < n && t.at(i + 1).isSymbol("(") && match.at(i + 1) > i)
+        return match.at(i + 1) + 1;
+    int j = i + 1;
+    while (j + 1 < n && t.at(j).isSymbol(".") && t.at(j + 1).isName())
+        j += 2;
+    return j;
+}
+
+
 } // namespace db::embedded

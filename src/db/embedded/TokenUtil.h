@@ -28,6 +28,10 @@ int parseMultipart(const QVector<Token> &t, int i, QStringList *parts);
 // Splits [from, to) at the commas that are outside parentheses.
 QVector<QPair<int, int>> splitTopLevel(const QVector<Token> &t, int from, int to, const QVector<int> &match);
 
+// The end of the operand that starts at `i` (one factor: a name, a literal, a call, a
+// parenthesis or a CASE, after any signs), or -1 when it is none of these.
+int operandEnd(const QVector<Token> &t, int i, const QVector<int> &match);
+
 QString needsServerMessage(const QString &what);
 // Throws the server's "Incorrect syntax near '<near>'." error.
 [[noreturn]] void syntaxError(const QString &near);

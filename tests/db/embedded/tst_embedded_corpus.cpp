@@ -329,6 +329,21 @@ void TestEmbeddedCorpus::statement_data()
         "BEGIN ALTER TABLE patient_data..tbPatient ADD RoomID varchar(10) END ELSE "
         "UPDATE patient_data..tbPatient SET RoomID = 'R7' WHERE IDNum = 'P1'",
         "SELECT RoomID FROM tbPatient WHERE IDNum = 'P1'", "RoomID|R7");
+    // A number added to or taken from a date-time is days, as on the server (SQLite would
+    // read the date's text as its year).
+    row("days added to dates",
+        "SELECT AdmDate - 1 AS a, p.AdmDate + 0.5 AS b, 2 + AdmDate AS c, AdmDate - 1 - 1 AS d, (AdmDate - 1) + 2 AS e, "
+        "AdmDate - 2 * 7 AS f, CAST('2024-03-01' AS datetime) - 1 AS g, DATEADD(dd, 1, AdmDate) - 1 AS h, "
+        "AdmDate - DATEPART(dd, AdmDate) + 1 AS i FROM Patient_DATA..tbPatient p WHERE IDNum = 'P1'", "",
+        "a,b,c,d,e,f,g,h,i|2026-11-30 22:00:00,2026-12-02 10:00:00,2026-12-03 22:00:00,2026-11-29 22:00:00,"
+        "2026-12-02 22:00:00,2026-11-17 22:00:00,2024-02-29 00:00:00,2026-12-01 22:00:00,2026-12-01 22:00:00");
+    row("days taken from a date in a filter and an update",
+        "UPDATE Patient_DATA..tbPatient SET DcrDate = AdmDate + 3 WHERE AdmDate > CAST('2026-12-04' AS datetime) - 1",
+        "SELECT IDNum, DcrDate FROM Patient_DATA..tbPatient WHERE DcrDate - 3 = AdmDate", "IDNum,DcrDate|p3,2026-12-08 09:30:00");
+    // The query after WITH's named queries belongs to it; the next SELECT is a statement of its own.
+    row("common table expressions",
+        ";WITH p (id) AS (SELECT IDNum FROM Patient_DATA..tbPatient), q AS (SELECT id FROM p WHERE id = 'P1') "
+        "SELECT COUNT(*) AS n FROM q SELECT 2 AS m", "", "n|1");
     // ELSE inside CASE belongs to the CASE; only IF ... ELSE starts a statement.
     row("case with else in a select", "SELECT CASE WHEN 1 = 1 THEN 1 ELSE 0 END AS x", "", "x|1");
     row("case with else in an update",
