@@ -92,6 +92,7 @@ QString renamed(const Token &k)
         {QStringLiteral("ISNULL"), QStringLiteral("ifnull")},
         {QStringLiteral("LEN"), QStringLiteral("norvix_len")},
         {QStringLiteral("CHARINDEX"), QStringLiteral("norvix_charindex")},
+        {QStringLiteral("REPLACE"), QStringLiteral("norvix_replace")},
         {QStringLiteral("SUBSTRING"), QStringLiteral("substr")},
         {QStringLiteral("LEFT"), QStringLiteral("norvix_left")},
         {QStringLiteral("RIGHT"), QStringLiteral("norvix_right")},
@@ -210,7 +211,7 @@ bool isTextFunction(const QString &f)
 {
     static const QSet<QString> names = {
         QStringLiteral("norvix_text"), QStringLiteral("upper"), QStringLiteral("lower"), QStringLiteral("ltrim"),
-        QStringLiteral("rtrim"), QStringLiteral("trim"), QStringLiteral("substr"), QStringLiteral("replace"),
+        QStringLiteral("rtrim"), QStringLiteral("trim"), QStringLiteral("substr"), QStringLiteral("norvix_replace"),
         QStringLiteral("norvix_left"), QStringLiteral("norvix_right"), QStringLiteral("char"),
         QStringLiteral("nchar"), QStringLiteral("space"), QStringLiteral("replicate"), QStringLiteral("str"),
         QStringLiteral("norvix_datename"), QStringLiteral("quotename"), QStringLiteral("norvix_newid")};

@@ -207,6 +207,19 @@ void fnCharIndex(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int(ctx, int(argText(argv[1]).indexOf(argText(argv[0]), start - 1, Qt::CaseInsensitive)) + 1);
 }
 
+// The site's databases compare text without regard to letter case, and REPLACE finds what it
+// replaces the same way (SQLite's replace matches the exact case).
+void fnReplace(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (isNull(argv[0]) || isNull(argv[1]) || isNull(argv[2]))
+        return sqlite3_result_null(ctx);
+    QString text = argText(argv[0]);
+    const QString find = argText(argv[1]);
+    if (!find.isEmpty())
+        text.replace(find, argText(argv[2]), Qt::CaseInsensitive);
+    resultText(ctx, text);
+}
+
 void fnLeft(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     if (isNull(argv[0]))
@@ -470,6 +483,7 @@ void registerFunctions(sqlite3 *db)
         {"norvix_charindex", 2, fnCharIndex, true},
         {"norvix_charindex", 3, fnCharIndex, true},
         {"norvix_left", 2, fnLeft, true},
+        {"norvix_replace", 3, fnReplace, true},
         {"norvix_right", 2, fnRight, true},
         {"norvix_isnumeric", 1, fnIsNumeric, true},
         {"norvix_newid", 0, fnNewId, false},

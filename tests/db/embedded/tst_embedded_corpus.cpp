@@ -340,6 +340,9 @@ void TestEmbeddedCorpus::statement_data()
     row("days taken from a date in a filter and an update",
         "UPDATE Patient_DATA..tbPatient SET DcrDate = AdmDate + 3 WHERE AdmDate > CAST('2026-12-04' AS datetime) - 1",
         "SELECT IDNum, DcrDate FROM Patient_DATA..tbPatient WHERE DcrDate - 3 = AdmDate", "IDNum,DcrDate|p3,2026-12-08 09:30:00");
+    row("replace finds text in any letter case, as the site's collation does",
+        "SELECT REPLACE(IDNum, 'p', 'Q') + '-' AS r, REPLACE('abc', '', 'x') AS e, REPLACE('ab', 'B', NULL) AS n "
+        "FROM Patient_DATA..tbPatient WHERE IDNum = 'p3'", "", "r,e,n|Q3-,abc,NULL");
     // The query after WITH's named queries belongs to it; the next SELECT is a statement of its own.
     row("common table expressions",
         ";WITH p (id) AS (SELECT IDNum FROM Patient_DATA..tbPatient), q AS (SELECT id FROM p WHERE id = 'P1') "
