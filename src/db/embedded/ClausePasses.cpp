@@ -239,4 +239,51 @@ QVector<Token> listColumnsBesideIdentity(const QVector<Token> &t, const QVector<
     return o;
 }
 
+QVector<Token> limitedWrite(const QVector<Token> &t)
+{
+    const int n = int(t.size());
+    const bool del = !t.isEmpty() && t.first().isWord("DELETE");
+    if (n < 6 || !(del || t.first().isWord("UPDATE")) || !t.at(1).isWord("TOP"))
+        return t;
+    const QVector<int> match = matchParens(t);
+    if (!t.at(2).isSymbol("(") || match.at(2) < 3)
+        syntaxError(t.at(2).text);
+    const QVector<Token> count = t.mid(3, match.at(2) - 3);
+    int at = match.at(2) + 1;
+    if (at < n && t.at(at).isWord("PERCENT"))
+        throw DbError(needsServerMessage(QStringLiteral("TOP ... PERCENT in %1").arg(t.first().text.toUpper())));
+    if (del && at < n && t.at(at).isWord("FROM"))
+        ++at;
+    QStringList parts;
+    const int nameEnd = parseMultipart(t, at, &parts);
+    if (nameEnd == at)
+        syntaxError(at < n ? t.at(at).text : t.last().text);
+    const QVector<Token> name = t.mid(at, nameEnd - at);
+    int where = n;
+    for (int i = nameEnd; i < n; ++i) {
+        if (t.at(i).isSymbol("(") && match.at(i) > i)
+            i = match.at(i);
+        else if (t.at(i).isWord("FROM") || t.at(i).isWord("OUTPUT"))
+            throw DbError(needsServerMessage(QStringLiteral("%1 TOP with %2").arg(t.first().text.toUpper(), t.at(i).text.toUpper())));
+        else if (t.at(i).isWord("WHERE") && where == n)
+            where = i;
+    }
+    // The rows are picked by rowid among those the condition finds, then written.
+    QVector<Token> o = {t.first()};
+    if (del)
+        o.append(makeWord(QStringLiteral("FROM")));
+    o += name;
+    o[1].pre = QStringLiteral(" ");
+    o += t.mid(nameEnd, where - nameEnd);
+    o += {makeWord(QStringLiteral("WHERE")), makeWord(QStringLiteral("rowid")), makeWord(QStringLiteral("IN")),
+          makeSymbol(QStringLiteral("(")), makeWord(QStringLiteral("SELECT"), QString()), makeWord(QStringLiteral("rowid")),
+          makeWord(QStringLiteral("FROM"))};
+    o += name;
+    o += t.mid(where);
+    o.append(makeWord(QStringLiteral("LIMIT")));
+    o += count;
+    o.append(makeSymbol(QStringLiteral(")"), QString()));
+    return o;
+}
+
 } // namespace db::embedded

@@ -112,6 +112,10 @@ Rewritten TSqlRewriter::rewrite(const Statement &s, bool forUpdate)
         out.sql.append(dml(s, out, forUpdate));
         return out;
     }
+    if ((first.isWord("UPDATE") || first.isWord("DELETE")) && second.isWord("TOP")) {
+        out.sql.append(dml(limitedWrite(s), out));
+        return out;
+    }
     if (first.isWord("UPDATE")) {
         const QVector<int> match = matchParens(s);
         if (findTopLevel(s, 1, int(s.size()), "FROM", match) > 0) {

@@ -41,6 +41,9 @@ private:
 // Separate passes, each one linear in the statement's length.
 QVector<Token> removeTableHints(const QVector<Token> &t);
 QVector<Token> topToLimit(const QVector<Token> &t);
+// UPDATE TOP (n) t SET ... [WHERE c] and DELETE TOP (n) [FROM] t [WHERE c]: the writes limited
+// to n of the rows the condition finds, picked by rowid (SQLite has no TOP for writes).
+QVector<Token> limitedWrite(const QVector<Token> &t);
 // INSERT INTO t VALUES | SELECT without a column list into a table with an identity: the
 // columns but the identity, listed, as SQL Server fills them (SQLite would count the identity).
 QVector<Token> listColumnsBesideIdentity(const QVector<Token> &t, const QVector<ColumnInfo> &columns);

@@ -343,6 +343,12 @@ void TestEmbeddedCorpus::statement_data()
     row("replace finds text in any letter case, as the site's collation does",
         "SELECT REPLACE(IDNum, 'p', 'Q') + '-' AS r, REPLACE('abc', '', 'x') AS e, REPLACE('ab', 'B', NULL) AS n "
         "FROM Patient_DATA..tbPatient WHERE IDNum = 'p3'", "", "r,e,n|Q3-,abc,NULL");
+    row("update and delete of at most n rows",
+        "UPDATE TOP (1) Patient_DATA..tbPatient SET RoomID = 'R9' WHERE RoomID = 'R1' SELECT @@ROWCOUNT AS n "
+        "DELETE TOP (1) FROM Patient_DATA..tbPatient WHERE RoomID = 'R1'",
+        "SELECT COUNT(*) AS n, SUM(CASE WHEN RoomID = 'R9' THEN 1 ELSE 0 END) AS r9 FROM Patient_DATA..tbPatient", "n,r9|2,1");
+    row("delete top percent", "DELETE TOP (10) PERCENT FROM Patient_DATA..tbPatient", "",
+        "ERROR: TOP ... PERCENT in DELETE needs Microsoft SQL Server; the embedded engine does not run it.");
     // The query after WITH's named queries belongs to it; the next SELECT is a statement of its own.
     row("common table expressions",
         ";WITH p (id) AS (SELECT IDNum FROM Patient_DATA..tbPatient), q AS (SELECT id FROM p WHERE id = 'P1') "
