@@ -9,9 +9,9 @@
 
 #include <QDateTime>
 #include <QScopeGuard>
+#include <QVariant>
 
 #include <functional>
-#include <QVariant>
 
 namespace {
 
