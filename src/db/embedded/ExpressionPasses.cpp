@@ -337,7 +337,9 @@ QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, Co
     const int n = int(t.size());
     struct Level {
         QVector<int> plus;
+        QVector<int> strings;   // the segment's string literals
         bool segText = false;
+        bool segNumber = false;
         bool anyText = false;
         QString function;
     };
@@ -346,12 +348,21 @@ QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, Co
     QVector<bool> dateLiteral(n, false);
     QVector<bool> numberLiteral(n, false);
     auto endSegment = [&](Level &l) {
-        if (l.segText)
+        // A number beside text makes + an addition, as on the server: the text is converted to
+        // a number (or fails to be one); only text with text is joined.
+        const bool adds = l.segNumber && !l.plus.isEmpty();
+        if (adds) {
+            for (int p : l.strings)
+                numberLiteral[p] = true;
+        } else if (l.segText) {
             for (int p : l.plus)
                 concat[p] = true;
-        l.anyText = l.anyText || l.segText;
+        }
+        l.anyText = l.anyText || (l.segText && !adds);
         l.plus.clear();
+        l.strings.clear();
         l.segText = false;
+        l.segNumber = false;
     };
     auto kindOf = [&](int i) {
         // the last part of a dotted name, never its qualifier
@@ -379,8 +390,12 @@ QVector<Token> rewriteOperators(const QVector<Token> &t, const QHash<QString, Co
             levels.last().plus.append(i);
         } else if (k.kind == TokKind::String || k.texts > 0) {
             levels.last().segText = true;
+            if (k.kind == TokKind::String)
+                levels.last().strings.append(i);
         } else if (kindOf(i) == ColumnKind::Text) {
             levels.last().segText = true;
+        } else if (k.kind == TokKind::Number || kindOf(i) == ColumnKind::Number) {
+            levels.last().segNumber = true;
         } else if (isBoundary(k)) {
             endSegment(levels.last());
         }

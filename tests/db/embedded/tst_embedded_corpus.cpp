@@ -349,6 +349,13 @@ void TestEmbeddedCorpus::statement_data()
         "SELECT COUNT(*) AS n, SUM(CASE WHEN RoomID = 'R9' THEN 1 ELSE 0 END) AS r9 FROM Patient_DATA..tbPatient", "n,r9|2,1");
     row("delete top percent", "DELETE TOP (10) PERCENT FROM Patient_DATA..tbPatient", "",
         "ERROR: TOP ... PERCENT in DELETE needs Microsoft SQL Server; the embedded engine does not run it.");
+    // + joins text only with text: beside a number it adds, the text converted as the server
+    // converts it.
+    row("plus between numbers and text",
+        "SELECT BILL_Hospital + '1' AS a, 1 + '2' AS b, IDNum + '-' + 'x' AS c, 'n' + CAST(2 AS varchar(5)) AS d "
+        "FROM Patient_DATA..tbPatient2 WHERE IDNum = 'P1'", "", "a,b,c,d|101.5,3,P1-x,n2");
+    row("plus of a number and text that is no number", "SELECT 'abc' + 1 AS x", "",
+        "ERROR: Conversion failed when converting the varchar value 'abc' to data type int.");
     // The query after WITH's named queries belongs to it; the next SELECT is a statement of its own.
     row("common table expressions",
         ";WITH p (id) AS (SELECT IDNum FROM Patient_DATA..tbPatient), q AS (SELECT id FROM p WHERE id = 'P1') "
