@@ -7,13 +7,7 @@
 # Needs xvfb, openbox, xdotool and imagemagick besides what setup.sh installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source scripts/shots-scratch.sh
 
 # shoot SUFFIX SCREEN SCALE DISPLAYNUMBER
 shoot() {

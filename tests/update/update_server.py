@@ -36,6 +36,10 @@ import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 
+# The prefixes that only switch a way of answering on; the others act at once (see above).
+MODES = ("auth", "slow", "nolm", "nolen", "short", "trickle", "endless", "bigheader", "badgzip")
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "TestUpdateServer/1.0"
@@ -88,31 +92,17 @@ class Handler(BaseHTTPRequestHandler):
                 self.headers.get("Content-Type", ""), body.decode("latin-1"))
             return self.send_small(200, text.encode("latin-1"), "text/plain")
 
-        auth = slow = nolm = nolen = short = trickle = endless = bigheader = badgzip = False
+        modes = set()
         while True:
-            if path.startswith("/close/"):
+            flag = path.split("/", 2)[1] if path.count("/") >= 2 else ""
+            if flag in MODES:
+                modes.add(flag)
+                path = path[len(flag) + 1:]
+            elif path.startswith("/close/"):
                 self.close_connection = True
                 return
             elif path.startswith("/loop/"):
                 return self.send_small(302, b"<html><body>moved</body></html>", extra={"Location": self.path})
-            elif path.startswith("/trickle/"):
-                trickle, path = True, path[8:]
-            elif path.startswith("/endless/"):
-                endless, path = True, path[8:]
-            elif path.startswith("/bigheader/"):
-                bigheader, path = True, path[10:]
-            elif path.startswith("/badgzip/"):
-                badgzip, path = True, path[8:]
-            elif path.startswith("/auth/"):
-                auth, path = True, path[5:]
-            elif path.startswith("/slow/"):
-                slow, path = True, path[5:]
-            elif path.startswith("/nolm/"):
-                nolm, path = True, path[5:]
-            elif path.startswith("/nolen/"):
-                nolen, path = True, path[6:]
-            elif path.startswith("/short/"):
-                short, path = True, path[6:]
             elif path.startswith("/redirect/") or path.startswith("/redirectaway/"):
                 rest = path.split("/", 2)[2]
                 host = "" if path.startswith("/redirect/") else \
@@ -125,6 +115,7 @@ class Handler(BaseHTTPRequestHandler):
                 return self.send_small(code, b"<html><body>error %d</body></html>" % code)
             else:
                 break
+        auth, slow, nolm, nolen, short, trickle, endless, bigheader, badgzip = (m in modes for m in MODES)
 
         if auth:
             expected = "Basic " + base64.b64encode(

@@ -173,16 +173,10 @@ QVector<Token> keepStoredTypes(const QVector<Token> &t, const QVector<ColumnInfo
     if (values && runWidth < 0 && hasConstants(t))
         return keepStoredTypes(expandConstants(t), columns, table);
     if (names.isEmpty()) {
-        // Without a column list the values fill the columns in order, the identity left out.
+        // Without a column list the values fill the columns in order (a table with an identity
+        // has had its list written in by listColumnsBesideIdentity).
         for (const ColumnInfo &c : columns)
             names.append(c.name);
-        int given = runWidth;
-        if (values && afterList + 1 < n && t.at(afterList + 1).isSymbol("(") && match.at(afterList + 1) > 0)
-            given = int(splitTopLevel(t, afterList + 2, match.at(afterList + 1), match).size());
-        if (values && given == names.size() - 1)
-            for (const ColumnInfo &c : columns)
-                if (isIdentityColumn(c))
-                    names.removeOne(c.name);
     }
     QVector<StoredType> types;
     bool any = false;
